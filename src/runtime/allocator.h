@@ -1,0 +1,16 @@
+// The run-time's heap allocator and its budget, which VORK_MEMORY_LIMIT (in KiB) caps.
+#pragma once
+
+#include <cstdint>
+
+// Raises storage_error when the request is too large, over the budget, or the heap is exhausted.
+void* allocate(std::uint32_t size);
+// Gives a block back and its size back to the budget; null is ignored.
+void release(void* block);
+
+// The bytes the allocator may still obtain; 0 until the first allocation sets it.
+extern std::uint32_t heap_budget;
+
+// The budget a value of VORK_MEMORY_LIMIT gives: its leading number, read as atoi reads it, in
+// KiB, plus 4096 bytes. A negative number counts as 0; a budget past 32 bits is capped.
+std::uint32_t budget_from_limit(const char* value);

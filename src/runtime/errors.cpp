@@ -1,0 +1,89 @@
+#include "runtime/errors.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <std::size_t N>
+constexpr exception_data identity(const char (&name)[N]) {
+  return {name, static_cast<int>(N)};
+}
+
+fault_path fault_target = nullptr;
+
+void append(exception_occurrence& e, char c) { e.msg[e.msg_length++] = c; }
+
+int decimal_digits(int line) {
+  int k = 1;
+  while (line >= 10) {
+    line /= 10;
+    ++k;
+  }
+  return k;
+}
+
+}  // namespace
+
+exception_data constraint_error = identity("CONSTRAINT_ERROR");
+exception_data program_error = identity("PROGRAM_ERROR");
+exception_data storage_error = identity("STORAGE_ERROR");
+exception_data device_error = identity("ADA.IO_EXCEPTIONS.DEVICE_ERROR");
+exception_data status_error = identity("ADA.IO_EXCEPTIONS.STATUS_ERROR");
+exception_data mode_error = identity("ADA.IO_EXCEPTIONS.MODE_ERROR");
+exception_data layout_error = identity("ADA.IO_EXCEPTIONS.LAYOUT_ERROR");
+
+exception_occurrence current_error = {nullptr, 0, {}};
+
+std::string_view printed_name(const exception_data& id) {
+  return {id.full_name, static_cast<std::size_t>(id.name_length - 1)};
+}
+
+std::string_view message_of(const exception_occurrence& occurrence) {
+  return {occurrence.msg, static_cast<std::size_t>(occurrence.msg_length)};
+}
+
+void set_exception_c_msg(const exception_data& id, const char* first, int line,
+                         const char* second) {
+  exception_occurrence& e = current_error;
+  e.id = &id;
+  e.msg_length = 0;
+  for (const char* c = first; *c != '\0' && e.msg_length < max_message_length; ++c) append(e, *c);
+
+  if (line > 0) {
+    const int k = decimal_digits(line);
+    // The line goes in whole or not at all.
+    if (e.msg_length <= max_message_length - (k + 1)) {
+      append(e, ':');
+      for (int i = k - 1; i >= 0; --i) {
+        int divisor = 1;
+        for (int j = 0; j < i; ++j) divisor *= 10;
+        append(e, static_cast<char>('0' + line / divisor % 10));
+      }
+    }
+  }
+
+  // The blank is only worth writing when at least one character of the text can follow it.
+  if (second != nullptr && e.msg_length + 1 <= max_message_length - 1) {
+    append(e, ' ');
+    for (const char* c = second; *c != '\0' && e.msg_length < max_message_length; ++c) append(e, *c);
+  }
+}
+
+void raise_exception(const exception_data& id, std::string_view message) {
+  exception_occurrence& e = current_error;
+  e.id = &id;
+  e.msg_length = static_cast<int>(std::min<std::size_t>(message.size(), max_message_length));
+  std::memcpy(e.msg, message.data(), static_cast<std::size_t>(e.msg_length));
+  throw error_raised{};
+}
+
+void set_fault_path(fault_path path) { fault_target = path; }
+
+void raise_from_signal_handler(const exception_data& id, const char* message) {
+  set_exception_c_msg(id, message, 0, nullptr);
+  if (fault_target != nullptr) fault_target();
+  // No frame has taken faults yet: nothing could report this one.
+  std::abort();
+}

@@ -1,0 +1,10 @@
+// The unhandled-error path: completes the run, reports the error on standard error, exits with 1.
+#pragma once
+
+#include <string_view>
+
+[[noreturn]] void unhandled_exception_terminate();
+
+// Writes text on the C library's stderr byte by byte, carriage returns left out. What the
+// writes return is not looked at: a report that cannot be written has nowhere else to go.
+void to_stderr(std::string_view text);

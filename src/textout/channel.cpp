@@ -1,0 +1,170 @@
+#include "textout/channel.h"
+
+#include <cstring>
+
+#include "runtime/clib.h"
+#include "runtime/errors.h"
+
+text_channel standard_input;
+text_channel standard_output;
+text_channel standard_error;
+text_channel* current_input = nullptr;
+text_channel* current_output = nullptr;
+text_channel* current_error_channel = nullptr;
+text_channel* open_channels = nullptr;
+
+namespace {
+
+constexpr char line_feed = '\n';
+constexpr char form_feed = '\f';
+
+// Lines up to this length leave with their terminator in a single write, as one buffer.
+constexpr std::size_t line_buffer_size = 4096;
+
+// Counters are of type count; a line or page longer than that is an overflow, not a wrap.
+void advance(count& counter, std::size_t by) {
+  if (by > static_cast<std::size_t>(INT32_MAX - counter)) {
+    raise_exception(constraint_error, "a-textio: counter overflow");
+  }
+  counter += static_cast<count>(by);
+}
+
+text_channel& writable(text_channel* channel) {
+  if (channel == nullptr || !channel->is_open) raise_exception(status_error, "s-fileio:179");
+  if (channel->mode != file_mode::out_file) raise_exception(mode_error, "s-fileio:181");
+  return *channel;
+}
+
+void write_block(text_channel& channel, const char* bytes, std::size_t n) {
+  if (clib::fwrite(bytes, n, 1, channel.stream) != 1) {
+    raise_exception(device_error, "s-fileio:1037");
+  }
+}
+
+void new_line_unchecked(text_channel& channel, positive_count spacing) {
+  if (spacing < 1) raise_exception(constraint_error, "a-textio: spacing below 1");
+  for (positive_count k = 0; k < spacing; ++k) {
+    if (clib::fputc(line_feed, channel.stream) == EOF) {
+      raise_exception(device_error, "a-textio:1110");
+    }
+    advance(channel.line, 1);
+    if (channel.page_length != 0 && channel.line > channel.page_length) {
+      if (clib::fputc(form_feed, channel.stream) == EOF) {
+        raise_exception(device_error, "a-textio:1110");
+      }
+      channel.line = 1;
+      advance(channel.page, 1);
+    }
+  }
+  channel.col = 1;
+}
+
+void put_unchecked(text_channel& channel, std::string_view item) {
+  if (item.empty()) return;
+  if (channel.line_length == 0) {
+    write_block(channel, item.data(), item.size());
+    advance(channel.col, item.size());
+    return;
+  }
+  for (char c : item) {
+    if (channel.col > channel.line_length) new_line_unchecked(channel, 1);
+    if (clib::fputc(static_cast<unsigned char>(c), channel.stream) == EOF) {
+      raise_exception(device_error, "a-textio:983");
+    }
+    advance(channel.col, 1);
+  }
+}
+
+}  // namespace
+
+void put(text_channel& channel, std::string_view item) { put_unchecked(writable(&channel), item); }
+
+void put_line(text_channel& channel, std::string_view item) {
+  text_channel& out = writable(&channel);
+  if (out.line_length != 0) {
+    put_unchecked(out, item);
+    new_line_unchecked(out, 1);
+    return;
+  }
+
+  // The counters move before the write, so a failed write leaves the line counted.
+  char terminator[2] = {line_feed, 0};
+  std::size_t terminator_length = 1;
+  if (out.page_length != 0 && out.line > out.page_length) {
+    terminator[terminator_length++] = form_feed;
+    out.line = 1;
+    advance(out.page, 1);
+  } else {
+    advance(out.line, 1);
+  }
+
+  if (item.size() + terminator_length <= line_buffer_size) {
+    char buffer[line_buffer_size];
+    std::memcpy(buffer, item.data(), item.size());
+    std::memcpy(buffer + item.size(), terminator, terminator_length);
+    write_block(out, buffer, item.size() + terminator_length);
+  } else {
+    // Too long for the line buffer: the text and its terminator leave in two writes rather than
+    // taking heap for a copy.
+    write_block(out, item.data(), item.size());
+    write_block(out, terminator, terminator_length);
+  }
+  out.col = 1;
+}
+
+void new_line(text_channel& channel, positive_count spacing) {
+  new_line_unchecked(writable(&channel), spacing);
+}
+
+void put_item(text_channel& channel, std::string_view image) {
+  text_channel& out = writable(&channel);
+  if (out.line_length != 0) {
+    if (image.size() > static_cast<std::size_t>(out.line_length)) {
+      raise_exception(layout_error, "a-tigeau:85");
+    }
+    if (static_cast<std::int64_t>(out.col) + static_cast<std::int64_t>(image.size()) >
+        static_cast<std::int64_t>(out.line_length) + 1) {
+      new_line_unchecked(out, 1);
+    }
+  }
+  put_unchecked(out, image);
+}
+
+// The operations on current_output; after the end-of-run completion it is none, and writing to it
+// is a status error.
+void put(std::string_view item) { put_unchecked(writable(current_output), item); }
+void put_line(std::string_view item) { put_line(writable(current_output), item); }
+void new_line(positive_count spacing) { new_line_unchecked(writable(current_output), spacing); }
+void put_item(std::string_view image) { put_item(writable(current_output), image); }
+
+void open_channel(text_channel& channel, std::FILE* stream, file_mode mode, bool is_standard) {
+  channel = text_channel{stream, mode, true, is_standard, 1, 1, 1, 0, 0, open_channels};
+  open_channels = &channel;
+}
+
+void prepare_standard_channels() {
+  open_channel(standard_input, clib::std_in(), file_mode::in_file, true);
+  open_channel(standard_output, clib::std_out(), file_mode::out_file, true);
+  open_channel(standard_error, clib::std_err(), file_mode::out_file, true);
+  current_input = &standard_input;
+  current_output = &standard_output;
+  current_error_channel = &standard_error;
+  // Every write must reach the operating system when it is made, so that output and a report on
+  // standard error arrive in the order written and nothing is held back at exit.
+  clib::setvbuf(standard_output.stream, nullptr, _IONBF, 0);
+  clib::setvbuf(standard_error.stream, nullptr, _IONBF, 0);
+}
+
+void close_open_channels() {
+  while (open_channels != nullptr) {
+    text_channel& channel = *open_channels;
+    if (current_output == &channel) current_output = nullptr;
+    if (current_input == &channel) current_input = nullptr;
+    if (current_error_channel == &channel) current_error_channel = nullptr;
+    // A failed terminator leaves this channel, and those after it, on the list.
+    if (channel.mode == file_mode::out_file && channel.col != 1) new_line_unchecked(channel, 1);
+    open_channels = channel.next_open;
+    channel.next_open = nullptr;
+    channel.is_open = false;
+  }
+}

@@ -1,0 +1,56 @@
+// Text channels over the C streams, with their column, line and page counters.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+using count = std::int32_t;           // 0 .. 2147483647
+using positive_count = std::int32_t;  // 1 .. 2147483647
+using field = std::uint8_t;           // 0 .. 255: widths, fore, aft and exp
+using number_base = int;              // 2 .. 16
+
+enum class file_mode { in_file, out_file };
+
+struct text_channel {
+  std::FILE* stream;
+  file_mode mode;
+  bool is_open;
+  bool is_standard;  // its C stream is never closed by the system
+  count page;
+  count line;
+  count col;
+  count line_length;  // 0: unbounded
+  count page_length;  // 0: unbounded
+  text_channel* next_open;
+};
+
+extern text_channel standard_input;
+extern text_channel standard_output;
+extern text_channel standard_error;
+extern text_channel* current_input;
+extern text_channel* current_output;
+extern text_channel* current_error_channel;
+extern text_channel* open_channels;  // the list of open channels, most recently opened first
+
+// Output on current_output.
+void put(std::string_view item);
+void put_line(std::string_view item);
+void new_line(positive_count spacing = 1);
+// Places a finished number image so that it is never split across lines.
+void put_item(std::string_view image);
+
+// The same operations on a given channel.
+void put(text_channel& channel, std::string_view item);
+void put_line(text_channel& channel, std::string_view item);
+void new_line(text_channel& channel, positive_count spacing = 1);
+void put_item(text_channel& channel, std::string_view image);
+
+// Opens a channel over a C stream and puts it at the head of the list of open channels.
+void open_channel(text_channel& channel, std::FILE* stream, file_mode mode, bool is_standard);
+
+// Start-up: the three standard channels, standard output and standard error unbuffered.
+void prepare_standard_channels();
+// End of run: completes every open channel (an unfinished output line gets its terminator) and
+// takes it off the list. Standard channels keep their C streams open.
+void close_open_channels();
