@@ -23,29 +23,33 @@ int pad_to_width(char* s, int start, int p, field width) {
   return start + width;
 }
 
+int decimal_length(std::uint64_t v) {
+  int n = 1;
+  for (std::uint64_t bound = 10; n < 20 && v >= bound; bound *= 10) ++n;
+  return n;
+}
+
+// The digits go straight to their places, from the last one back.
+template <typename unsigned_type>
+int put_decimal(unsigned_type v, char* s, int p) {
+  const int end = p + decimal_length(v);
+  for (int k = end - 1; k >= p; --k) {
+    s[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return end;
+}
+
+int put_blanks(char* s, int p, int n) {
+  std::memset(s + p, ' ', static_cast<std::size_t>(n));
+  return p + n;
+}
+
 }  // namespace
 
-int set_image_unsigned(std::uint32_t v, char* s, int p) {
-  char digits[10];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (k > 0) s[p++] = digits[--k];
-  return p;
-}
+int set_image_unsigned(std::uint32_t v, char* s, int p) { return put_decimal(v, s, p); }
 
-int set_image_unsigned_64(std::uint64_t v, char* s, int p) {
-  char digits[20];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (k > 0) s[p++] = digits[--k];
-  return p;
-}
+int set_image_unsigned_64(std::uint64_t v, char* s, int p) { return put_decimal(v, s, p); }
 
 int set_image_integer(std::int32_t v, char* s, int p) {
   if (v < 0) s[p++] = '-';
@@ -53,8 +57,10 @@ int set_image_integer(std::int32_t v, char* s, int p) {
 }
 
 int set_image_width_integer(std::int32_t v, field width, char* s, int p) {
-  const int start = p;
-  return pad_to_width(s, start, set_image_integer(v, s, p), width);
+  // The blanks go first, so the image is written once, in place.
+  const int length = (v < 0 ? 1 : 0) + decimal_length(magnitude(v));
+  if (length < width) p = put_blanks(s, p, width - length);
+  return set_image_integer(v, s, p);
 }
 
 int set_image_based_integer(std::int32_t v, number_base base, field width, char* s, int p) {

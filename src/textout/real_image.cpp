@@ -19,22 +19,35 @@ constexpr int scale_limit = 5000;
 
 enum class kind { finite, zero, infinity, not_a_number };
 
+// An Extended real as stored: v = +-significand * 2^(exponent - 63) for a normal v, the sign and
+// the biased exponent in the top 16 bits.
+struct fields {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  int exponent() const { return (sign_exponent & 0x7FFF) - 16383; }
+};
+
 struct conversion {
   long double x;  // the magnitude being converted
+  fields v;       // the value to convert, as stored
   int scale;      // powers of ten divided out of x (negative when multiplied in)
   char sign;      // '+' or '-'
   char digits[real_digits_size];
   int ndigits;
 };
 
-kind classify(long double v, char& sign) {
-  std::uint64_t mantissa;
-  std::uint16_t sign_exponent;
-  std::memcpy(&mantissa, &v, sizeof mantissa);
-  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + sizeof mantissa,
-              sizeof sign_exponent);
-  sign = (sign_exponent & 0x8000) != 0 ? '-' : '+';
-  const unsigned exponent = sign_exponent & 0x7FFFu;
+fields fields_of(long double v) {
+  fields f;
+  std::memcpy(&f.significand, &v, sizeof f.significand);
+  std::memcpy(&f.sign_exponent, reinterpret_cast<const char*>(&v) + sizeof f.significand,
+              sizeof f.sign_exponent);
+  return f;
+}
+
+kind classify(fields f, char& sign) {
+  const std::uint64_t mantissa = f.significand;
+  sign = (f.sign_exponent & 0x8000) != 0 ? '-' : '+';
+  const unsigned exponent = f.sign_exponent & 0x7FFFu;
   const bool integer_bit = (mantissa >> 63) != 0;
   if (exponent == 0x7FFF) {
     return mantissa == (std::uint64_t{1} << 63) ? kind::infinity : kind::not_a_number;
@@ -119,9 +132,18 @@ void adjust_scale(conversion& c, int S) {
   }
 }
 
+// The exact integer part of x (0 <= x < 2^64), read off the significand and the exponent. The
+// value is the one the processor's conversion gives, but that conversion, a fistp with the
+// rounding mode set to truncate, sets the precision flag that init_float has just cleared, and on
+// some x87 units setting it takes a microcode assist that costs more than the rest of the image.
+std::uint64_t truncation(long double x) {
+  const fields f = fields_of(x);
+  return f.exponent() < 0 ? 0 : f.significand >> (63 - f.exponent());
+}
+
 // The exact integer part of x, as digits.
 void convert_integer(conversion& c) {
-  const auto t = static_cast<std::uint64_t>(c.x);
+  const std::uint64_t t = truncation(c.x);
   c.ndigits = t < 1000000000u ? set_image_unsigned(static_cast<std::uint32_t>(t), c.digits, 0)
                               : set_image_unsigned_64(t, c.digits, 0);
 }
@@ -159,19 +181,99 @@ int set_special_fill(char* s, int p, int fore, int aft, int exp, int k) {
   return p;
 }
 
-int fixed_notation(conversion& c, int F, int fore, char* s, int p) {
+constexpr std::uint64_t pow10[18] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000};
+
+constexpr std::uint64_t pow5[18] = {1,           5,           25,           125,
+                                    625,         3125,        15625,        78125,
+                                    390625,      1953125,     9765625,      48828125,
+                                    244140625,   1220703125,  6103515625,   30517578125,
+                                    152587890625, 762939453125};
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int decimal_length(std::uint64_t v) {
+  int n = 1;
+  while (n < 18 && v >= pow10[n]) ++n;
+  return n;
+}
+
+// Writes the last n digits of v at s[p, p + n), zeros in front where v has fewer, two at a time
+// from the last, and returns what is left of v.
+std::uint64_t put_last_digits(std::uint64_t v, char* s, int p, int n) {
+  int k = p + n;
+  for (; k - p >= 2; v /= 100) {
+    k -= 2;
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    s[k] = digit_pairs[pair];
+    s[k + 1] = digit_pairs[pair + 1];
+  }
+  if (k == p) return v;
+  s[p] = static_cast<char>('0' + v % 10);
+  return v / 10;
+}
+
+// Steps 7 and 8 for a magnitude that is a Single real, when F <= 17 and |v| * 10^F stays below
+// 10^18, which covers every value the program prints. The two Extended operations of step 7 are
+// then exact: |v| has 24 significant bits and 10^F = 5^F * 2^F with 5^F below 2^40, so |v| * 10^F
+// fits the 64-bit significand, and so does |v| * 10^F + 0.5 (its significand is shown below to stay
+// under 2^64). D is therefore the integer that step 7 computes, found here without the unit, and
+// laid out as step 8 lays it out. Any other value takes the general path.
+bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
+  constexpr std::uint64_t ten_to_18 = 1000000000000000000u;
+  if (F > 17 || (c.v.significand & ((std::uint64_t{1} << 40) - 1)) != 0) return false;
+  // |v| = M * 2^(e - 23) with M its 24 significant bits, so |v| * 10^F = N / 2^shift.
+  const std::uint64_t N = (c.v.significand >> 40) * pow5[F];  // below 2^24 * 5^17 < 2^63.5
+  const int shift = 23 - c.v.exponent() - F;
+  // shift <= 0 is a magnitude of 2^(23 - F) or more, shift > 63 one below 2^-40 / 10^F: both are
+  // left to the general path.
+  if (shift <= 0 || shift > 63 || (N >> shift) >= ten_to_18) return false;
+  // N + 2^62 < 2^63.5 + 2^62 < 2^64: the sum does not overflow.
+  const std::uint64_t D = (N + (std::uint64_t{1} << (shift - 1))) >> shift;
+
+  // Step 8: the digits before the point (a lone 0 when D < 10^F), the point, the last F digits.
+  const int d = decimal_length(D);
+  const int before_point = d > F ? d - F : 1;
+  p = set_blanks_and_sign(s, p, c.sign, fore - before_point);
+  s[p + before_point] = '.';
+  put_last_digits(put_last_digits(D, s, p + before_point + 1, F), s, p, before_point);
+  p += before_point + 1 + F;
+  return true;
+}
+
+// Step 7: D := |v| * 10^F rounded to an integer, by the Extended operations the spec gives.
+void scaled_digits(conversion& c, int F) {
   int pending = F;  // powers of ten still to multiply in
   for (;;) {
     if (c.x >= powten[18]) {
       adjust_scale(c, 18);
       convert_integer(c);
       append_zeros(c, c.scale + pending);
-      break;
+      return;
     }
     if (pending == 0) {
       c.x += 0.5L;
       convert_integer(c);
-      break;
+      return;
     }
     if (pending <= 21) {
       c.x *= powten[pending];
@@ -181,7 +283,10 @@ int fixed_notation(conversion& c, int F, int fore, char* s, int p) {
       pending -= 22;
     }
   }
+}
 
+// Step 8: the layout of D.
+int fixed_layout(conversion& c, int F, int fore, char* s, int p) {
   const int d = c.ndigits;
   if (d <= F) {
     p = set_blanks_and_sign(s, p, c.sign, fore - 1);
@@ -225,10 +330,11 @@ int set_image_real(long double v, field fore, field aft, field exp, char* s, int
   platform::init_float();
   const int F = aft > 0 ? aft : 1;
   conversion c;
+  c.v = fields_of(v);
   c.scale = 0;
   c.ndigits = 0;
 
-  switch (classify(v, c.sign)) {
+  switch (classify(c.v, c.sign)) {
     case kind::zero:
       p = set_blanks_and_sign(s, p, c.sign, fore - 1);
       s[p++] = '0';
@@ -251,8 +357,11 @@ int set_image_real(long double v, field fore, field aft, field exp, char* s, int
       break;
   }
 
+  if (exp == 0 && single_real_image(c, F, fore, s, p)) return p;
   c.x = c.sign == '-' ? -v : v;
-  return exp == 0 ? fixed_notation(c, F, fore, s, p) : exponent_notation(c, F, fore, exp, s, p);
+  if (exp != 0) return exponent_notation(c, F, fore, exp, s, p);
+  scaled_digits(c, F);
+  return fixed_layout(c, F, fore, s, p);
 }
 
 void put_real(long double item, field fore, field aft, field exp) {
