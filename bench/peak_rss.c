@@ -1,13 +1,20 @@
-/* Peak memory of a program's own run: runs it with standard output on /dev/null and prints, in
- * KiB, the high-water mark of its resident set (VmHWM), read just before it exits.
+/* Peak memory of a program's own run: runs it once with standard output on /dev/null and prints,
+ * in KiB, the high-water mark of its resident set (VmHWM), read just before it exits.
  *
  * getrusage's ru_maxrss is not used: at exec the kernel folds the high-water mark of the image
  * being replaced (the launcher's forked copy) into the child's figure, so any launcher bigger than
- * the program hides it (/usr/bin/time reports about 500 KiB for a 9 KiB program that touches three
+ * the program hides it (/usr/bin/time reports some 500 KiB for a 9 KiB program that touches three
  * pages). Stopping the child at its exit with ptrace and reading /proc/PID/status gives the
- * program's figure alone.
+ * program's own figure.
  *
- * usage: peak_rss PROGRAM [ARG...]   exit status: 0, or 2 when the measurement failed */
+ * The resident set of a small static program is mostly its file's pages, mapped many at a time
+ * around each page it touches, as many as the page cache holds them together; how the file came
+ * into the page cache (written by the linker, or read from the disk) changes the figure by tens of
+ * KiB. So `peak_rss --evict FILE...` drops the files' pages from the page cache, and the next run
+ * reads each afresh, as it would an installed program.
+ *
+ * usage: peak_rss PROGRAM [ARG...]     exit status 0, or 2 when the measurement failed
+ *        peak_rss --evict FILE...      exit status 0, or 2 when a file could not be evicted */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +24,20 @@
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+static int evict(int count, char **files) {
+  int status = 0;
+  for (int i = 0; i < count; ++i) {
+    const int fd = open(files[i], O_RDONLY);
+    /* Only clean pages can be dropped: write the file back first. */
+    if (fd < 0 || fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+      fprintf(stderr, "peak_rss: cannot evict %s\n", files[i]);
+      status = 2;
+    }
+    if (fd >= 0) close(fd);
+  }
+  return status;
+}
 
 static long vm_hwm_kib(pid_t pid) {
   char path[64], line[256];
@@ -32,8 +53,9 @@ static long vm_hwm_kib(pid_t pid) {
 }
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && strcmp(argv[1], "--evict") == 0) return evict(argc - 2, argv + 2);
   if (argc < 2) {
-    fprintf(stderr, "usage: %s PROGRAM [ARG...]\n", argv[0]);
+    fprintf(stderr, "usage: %s PROGRAM [ARG...] | --evict FILE...\n", argv[0]);
     return 2;
   }
   const pid_t pid = fork();
@@ -46,15 +68,23 @@ int main(int argc, char **argv) {
     _exit(127);
   }
   int status;
-  /* The stop at exec, then on to the stop at exit, where the image is still whole. */
+  /* The stop at exec; from there on to the stop at exit, where the image is still whole. */
   if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return 2;
-  ptrace(PTRACE_SETOPTIONS, pid, NULL, (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+  if (ptrace(PTRACE_SETOPTIONS, pid, NULL, (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)) != 0) {
+    return 2;
+  }
   long kib = -1;
+  int signal_to_pass = 0;
   for (;;) {
-    ptrace(PTRACE_CONT, pid, NULL, NULL);
+    ptrace(PTRACE_CONT, pid, NULL, (void *)(long)signal_to_pass);
     if (waitpid(pid, &status, 0) != pid) return 2;
     if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) kib = vm_hwm_kib(pid);
+    signal_to_pass = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      kib = vm_hwm_kib(pid);
+    } else if (WIFSTOPPED(status)) {
+      signal_to_pass = WSTOPSIG(status); /* a signal of the program's own: delivered as it came */
+    }
   }
   if (kib < 0 || !WIFEXITED(status)) return 2;
   printf("%ld\n", kib);

@@ -59,7 +59,7 @@ kind classify(fields f, char& sign) {
   return kind::finite;
 }
 
-void adjust_scale(conversion& c, int S) {
+[[gnu::cold]] void adjust_scale(conversion& c, int S) {
   const long double low = powten[S - 1];
   const long double high = powten[S];
   long double y = c.x;
@@ -260,8 +260,10 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   return true;
 }
 
-// Step 7: D := |v| * 10^F rounded to an integer, by the Extended operations the spec gives.
-void scaled_digits(conversion& c, int F) {
+// Step 7: D := |v| * 10^F rounded to an integer, by the Extended operations the spec gives. The
+// table program never comes here (single_real_image takes all its values), so this path and the
+// ones below it are built for size.
+[[gnu::cold]] void scaled_digits(conversion& c, int F) {
   int pending = F;  // powers of ten still to multiply in
   for (;;) {
     if (c.x >= powten[18]) {
@@ -286,7 +288,7 @@ void scaled_digits(conversion& c, int F) {
 }
 
 // Step 8: the layout of D.
-int fixed_layout(conversion& c, int F, int fore, char* s, int p) {
+[[gnu::cold]] int fixed_layout(conversion& c, int F, int fore, char* s, int p) {
   const int d = c.ndigits;
   if (d <= F) {
     p = set_blanks_and_sign(s, p, c.sign, fore - 1);
@@ -301,7 +303,7 @@ int fixed_layout(conversion& c, int F, int fore, char* s, int p) {
   return put_digits(s, p, c.digits + (d - F), F);
 }
 
-int exponent_notation(conversion& c, int F, int fore, int exp, char* s, int p) {
+[[gnu::cold]] int exponent_notation(conversion& c, int F, int fore, int exp, char* s, int p) {
   if (F <= 17) {
     adjust_scale(c, F + 1);
     convert_integer(c);
