@@ -11,7 +11,7 @@ static const char closing[] = "Fin   d'execution du programme Ada ALEATAB_K09\n"
 
 static int32_t rx = 10001, ry = 20001, rz = 30001;
 
-static void advance(int32_t *s, int64_t a, int64_t b, int64_t c) {
+static void advance(int32_t* s, int64_t a, int64_t b, int64_t c) {
   const int64_t m = ((*s % b) + b) % b;
   int64_t v = a * m - a * b - 2 * (*s / b);
   if (v < 0) v += c;
@@ -31,7 +31,7 @@ static float wichmann_hill(void) {
   return (float)((long double)w - (float)n);
 }
 
-static void out(const void *bytes, size_t n) {
+static void out(const void* bytes, size_t n) {
   if (fwrite(bytes, n, 1, stdout) != 1) exit(1);
 }
 

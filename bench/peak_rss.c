@@ -25,7 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static int evict(int count, char **files) {
+static int evict(int count, char** files) {
   int status = 0;
   for (int i = 0; i < count; ++i) {
     const int fd = open(files[i], O_RDONLY);
@@ -42,7 +42,7 @@ static int evict(int count, char **files) {
 static long vm_hwm_kib(pid_t pid) {
   char path[64], line[256];
   snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-  FILE *status = fopen(path, "r");
+  FILE* status = fopen(path, "r");
   if (status == NULL) return -1;
   long kib = -1;
   while (fgets(line, sizeof line, status) != NULL) {
@@ -52,7 +52,7 @@ static long vm_hwm_kib(pid_t pid) {
   return kib;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc >= 2 && strcmp(argv[1], "--evict") == 0) return evict(argc - 2, argv + 2);
   if (argc < 2) {
     fprintf(stderr, "usage: %s PROGRAM [ARG...] | --evict FILE...\n", argv[0]);
@@ -70,13 +70,14 @@ int main(int argc, char **argv) {
   int status;
   /* The stop at exec; from there on to the stop at exit, where the image is still whole. */
   if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return 2;
-  if (ptrace(PTRACE_SETOPTIONS, pid, NULL, (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)) != 0) {
+  if (ptrace(PTRACE_SETOPTIONS, pid, NULL, (void*)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)) !=
+      0) {
     return 2;
   }
   long kib = -1;
   int signal_to_pass = 0;
   for (;;) {
-    ptrace(PTRACE_CONT, pid, NULL, (void *)(long)signal_to_pass);
+    ptrace(PTRACE_CONT, pid, NULL, (void*)(long)signal_to_pass);
     if (waitpid(pid, &status, 0) != pid) return 2;
     if (WIFEXITED(status) || WIFSIGNALED(status)) break;
     signal_to_pass = 0;
