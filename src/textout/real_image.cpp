@@ -250,8 +250,7 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   const std::uint64_t D = (N + (std::uint64_t{1} << (shift - 1))) >> shift;
 
   // Step 8: the digits before the point (a lone 0 when D < 10^F), the point, the last F digits.
-  const int d = decimal_length(D);
-  const int before_point = d > F ? d - F : 1;
+  const int before_point = D < pow10[F] ? 1 : decimal_length(D) - F;
   p = set_blanks_and_sign(s, p, c.sign, fore - before_point);
   s[p + before_point] = '.';
   put_last_digits(put_last_digits(D, s, p + before_point + 1, F), s, p, before_point);
