@@ -73,20 +73,20 @@ instructions() {
 for i in 0 1 2; do ir[$i]=$(instructions "${programs[$i]}"); done
 
 # Time: each round times the three in a rotated order, so that no program always runs first, and
-# the ratios are taken within a round (paired), then their median over the rounds.
+# the ratios are taken within a round (paired), then their median over the rounds. Each program
+# gets a hyperfine of its own: within one hyperfine, a command timed after another comes out a few
+# per cent slower than it does timed first, whichever it is.
 for ((r = 0; r < rounds; r++)); do
-  order=()
-  for k in 0 1 2; do order+=("${programs[$(((r + k) % 3))]}"); done
-  # Its warnings of outliers say what the rounds are there for.
-  if ! env -i "$(command -v hyperfine)" -N --style none --warmup 5 --runs "$runs" \
-    --export-csv "$work/round.$r.csv" "${order[@]}" >/dev/null 2>"$work/hyperfine.err"; then
-    cat "$work/hyperfine.err" >&2
-    exit 2
-  fi
-done
-# One line per round and program: round, program, median wall time, mean CPU time (user + system).
-for ((r = 0; r < rounds; r++)); do
-  awk -F, -v r="$r" 'NR > 1 { print r, $1, $4, $5 + $6 }' "$work/round.$r.csv"
+  for k in 0 1 2; do
+    program=${programs[$(((r + k) % 3))]}
+    if ! env -i "$(command -v hyperfine)" -N --style none --warmup 5 --runs "$runs" \
+      --export-csv "$work/round.csv" "$program" >/dev/null 2>"$work/hyperfine.err"; then
+      cat "$work/hyperfine.err" >&2
+      exit 2
+    fi
+    # round, program, median wall time, mean CPU time (user + system)
+    awk -F, -v r="$r" 'NR > 1 { print r, $1, $4, $5 + $6 }' "$work/round.csv"
+  done
 done >"$work/times"
 
 # Peak memory: RSS_RUNS runs of each, interleaved.
