@@ -135,7 +135,7 @@ kind classify(fields f, char& sign) {
 // The exact integer part of x (0 <= x < 2^64), read off the significand and the exponent. The
 // value is the one the processor's conversion gives, but that conversion, a fistp with the
 // rounding mode set to truncate, sets the precision flag that init_float has just cleared, and on
-// some x87 units setting it takes a microcode assist that costs more than the rest of the image.
+// the AMD processors measured that costs some 35 ns, more than all the rest of the image.
 std::uint64_t truncation(long double x) {
   const fields f = fields_of(x);
   return f.exponent() < 0 ? 0 : f.significand >> (63 - f.exponent());
