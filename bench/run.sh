@@ -153,7 +153,7 @@ int=$(micro integer_image); to_chars_int=$(micro integer_to_chars); draw=$(micro
 echo "Microbenchmarks (median CPU time per call over 10 repetitions)"
 awk -v a="$real" -v b="$snprintf_time" -v c="$to_chars_real" 'BEGIN {
   printf "  real image (3, 7, 0)  %6.1f ns   snprintf(\"%%11.7f\") %6.1f ns: %.2fx faster (target >= 3x: %s)\n", a, b, b / a, (b / a >= 3) ? "met" : "MISSED"
-  printf "                                   to_chars fixed 7 + padding %6.1f ns: %.2fx faster\n", c, c / a }'
+  printf "                                   to_chars fixed 7 + padding %6.1f ns: %.2fx its time\n", c, a / c }'
 awk -v a="$int" -v b="$to_chars_int" 'BEGIN {
   printf "  integer image (4)     %6.1f ns   to_chars + padding %6.1f ns: %.2fx faster (target >= 1x: %s)\n", a, b, b / a, (b / a >= 1) ? "met" : "MISSED" }'
 awk -v a="$draw" 'BEGIN { printf "  wichmann_hill         %6.1f ns per draw\n", a }'
