@@ -1,0 +1,60 @@
+#include "real_image_reading.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t digits_from(const std::string& s, std::size_t i, std::string& out) {
+  const std::size_t start = i;
+  while (i < s.size() && is_digit(s[i])) ++i;
+  out = s.substr(start, i - start);
+  return i;
+}
+
+// m * 10^k in two steps, so that neither power leaves the Extended real range.
+long double scaled(long double m, int k) {
+  const int half = k / 2;
+  return m * std::pow(10.0L, static_cast<long double>(half)) *
+         std::pow(10.0L, static_cast<long double>(k - half));
+}
+
+}  // namespace
+
+bool read_real_image(const std::string& image, real_image_parts& parts) {
+  std::size_t i = 0;
+  while (i < image.size() && image[i] == ' ') ++i;
+  parts.blanks = static_cast<int>(i);
+  parts.minus = i < image.size() && image[i] == '-';
+  if (parts.minus) ++i;
+  i = digits_from(image, i, parts.before_point);
+  if (parts.before_point.empty() || i >= image.size() || image[i] != '.') return false;
+  i = digits_from(image, i + 1, parts.after_point);
+  if (i == image.size()) return !parts.after_point.empty();
+  if (image[i] != 'E' || i + 1 >= image.size()) return false;
+  parts.has_exponent = true;
+  parts.exponent_sign = image[i + 1];
+  if (parts.exponent_sign != '+' && parts.exponent_sign != '-') return false;
+  i = digits_from(image, i + 2, parts.exponent_digits);
+  return i == image.size() && !parts.exponent_digits.empty();
+}
+
+bool digits_stand_for(long double magnitude, const std::string& digits, int last_place) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return scaled(magnitude, -last_place) <= 0.5000001L;
+  const std::string significant = digits.substr(first);
+  const std::size_t kept = significant.size() < 18 ? significant.size() : 18;
+  if (significant.find_first_not_of('0', kept) != std::string::npos) return false;
+  const auto zeros = static_cast<int>(significant.size() - kept);
+  const auto value = static_cast<long double>(std::stoull(significant.substr(0, kept)));
+  const long double r = scaled(magnitude, -(last_place + zeros));
+  return std::fabs(r - value) <= 0.5000001L + 1e-15L * r;
+}
+
+long double decimal_magnitude(long double magnitude, int places) {
+  return std::log10(magnitude) + static_cast<long double>(places);
+}
