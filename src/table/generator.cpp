@@ -21,12 +21,21 @@ std::int64_t overflow_checked(std::int64_t v, int line) {
   return v;
 }
 
+// Rounds an Extended real to Single real, and really does: on a 32-bit x87 target g++ 12 keeps
+// excess precision in registers even in standard C++, and narrows the subtraction of two Single
+// reals in Extended real to a Single real subtraction carried out at full register precision. A
+// Single real object in memory holds only a Single real.
+float round_to_single(long double v) {
+  const volatile float rounded = static_cast<float>(v);
+  return rounded;
+}
+
 // Rounds an Extended real to Single real; the value must lie within Single real's range.
 float to_single(long double v, int line) {
   if (!(v >= -static_cast<long double>(FLT_MAX) && v <= static_cast<long double>(FLT_MAX))) {
     rcheck_10(unit, line);
   }
-  return static_cast<float>(v);
+  return round_to_single(v);
 }
 
 // One component's recurrence: s := a * (s mod b) - a * b - 2 * (s / b), plus c when negative.
@@ -54,7 +63,7 @@ float fractional_part(float w) {
   // Halves are rounded away from zero, then the integer part is taken.
   const auto n = static_cast<std::int32_t>(d >= 0 ? d + 0.5L : d - 0.5L);
   const float single_n = to_single(static_cast<long double>(n), fraction);
-  return static_cast<float>(static_cast<long double>(w) - single_n);
+  return round_to_single(static_cast<long double>(w) - single_n);
 }
 
 float wichmann_hill(generator_state& g) {
