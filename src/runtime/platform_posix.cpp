@@ -145,6 +145,9 @@ fault_record translate(const siginfo_t* info, const ucontext_t* context) {
 }
 
 void on_fault(int, siginfo_t* info, void* context) {
+  // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
+  // library code of the report path would fault on it in turn.
+  asm volatile("pushf\n\tandl $~0x40000, (%%rsp)\n\tpopf" ::: "memory", "cc");
   installed_filter(translate(info, static_cast<const ucontext_t*>(context)));
 }
 
