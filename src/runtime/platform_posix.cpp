@@ -124,8 +124,7 @@ bool privileged_at(const unsigned char* ip) {
 // the common cause and is told apart by its opcode; anything else (a non-canonical address, a
 // bad segment) is an access violation at an unknown address, taken as 0.
 fault_record general_protection(const ucontext_t* context) {
-  const auto* ip =
-      reinterpret_cast<const unsigned char*>(context->uc_mcontext.gregs[REG_RIP]);
+  const auto* ip = reinterpret_cast<const unsigned char*>(context->uc_mcontext.gregs[REG_RIP]);
   if (privileged_at(ip)) return {fault_code::priv_instruction, 0};
   return {fault_code::access_violation, 0};
 }
@@ -136,9 +135,8 @@ fault_record translate(const siginfo_t* info, const ucontext_t* context) {
     if (row.signo != info->si_signo || (row.si_code != any_code && row.si_code != info->si_code)) {
       continue;
     }
-    const std::uintptr_t address = row.address == address_from::siginfo
-                                       ? reinterpret_cast<std::uintptr_t>(info->si_addr)
-                                       : 0;
+    const std::uintptr_t address =
+        row.address == address_from::siginfo ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
     return {row.code, address};
   }
   return {no_counterpart, 0};
@@ -194,6 +192,8 @@ bool readable(std::uintptr_t address) {
   return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
 }
 
-std::size_t block_size(void* block) { return malloc_usable_size(block); }
+std::size_t block_size(void* block) {
+  return malloc_usable_size(block);
+}
 
 }  // namespace platform

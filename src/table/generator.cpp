@@ -44,7 +44,7 @@ void advance(std::int32_t& s, std::int32_t a, std::int32_t b, std::int32_t c, in
 }  // namespace
 
 generator_state initial_generator_state() {
-  return {10001, 20001, 30001, 171, 177, 30269, 30269.0f, 172,
+  return {10001, 20001, 30001,    171, 177, 30269, 30269.0f, 172,
           176,   30307, 30307.0f, 170, 178, 30323, 30323.0f};
 }
 
@@ -72,4 +72,6 @@ float quotient_sum(generator_state& g) {
   return to_single(z / g.fz + q2, sum_conversions);
 }
 
-float wichmann_hill(generator_state& state) { return fractional_part(quotient_sum(state)); }
+float wichmann_hill(generator_state& state) {
+  return fractional_part(quotient_sum(state));
+}

@@ -4,4 +4,6 @@
 
 inline const std::string program = ALEATAB_PROGRAM;
 inline const std::string anomaly_program = ALEATAB_ANOMALY;
-inline std::string fixture(const char* name) { return std::string(ALEATAB_FIXTURES) + "/" + name; }
+inline std::string fixture(const char* name) {
+  return std::string(ALEATAB_FIXTURES) + "/" + name;
+}

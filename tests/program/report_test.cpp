@@ -41,8 +41,8 @@ TEST(Report, ProcessorFaults) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
   const report_case cases[] = {
-      {"null", "", access},                   // aligned, nothing mapped above
-      {"misaligned", "", access},             // not a multiple of 4
+      {"null", "", access},        // aligned, nothing mapped above
+      {"misaligned", "", access},  // not a multiple of 4
       {"page_above_unreadable", "", access},
       {"page_above_readable", "", overflow},  // looks like the end of a stack
       {"stack", "", overflow},

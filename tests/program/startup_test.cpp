@@ -10,8 +10,8 @@
 namespace {
 
 TEST(MemoryLimit, ValuesThatAllowTheRun) {
-  const char* values[] = {"1", "24", "4194299", "4194300", "99999999999999999999", " 64", "+8",
-                          "16KiB"};
+  const char* values[] = {"1",   "24", "4194299", "4194300", "99999999999999999999",
+                          " 64", "+8", "16KiB"};
   for (const char* value : values) {
     run_options options;
     options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};

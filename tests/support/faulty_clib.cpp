@@ -41,15 +41,23 @@ void reset(const plan& p) {
   configured = true;
 }
 
-const counters& seen() { return counted; }
+const counters& seen() {
+  return counted;
+}
 
 }  // namespace faulty_clib
 
 namespace clib {
 
-std::FILE* std_in() { return stdin; }
-std::FILE* std_out() { return stdout; }
-std::FILE* std_err() { return stderr; }
+std::FILE* std_in() {
+  return stdin;
+}
+std::FILE* std_out() {
+  return stdout;
+}
+std::FILE* std_err() {
+  return stderr;
+}
 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
   if (faulty_clib::output_fails(stream)) return 0;
@@ -65,7 +73,9 @@ int setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
   return std::setvbuf(stream, buffer, mode, size);
 }
 
-const char* getenv(const char* name) { return std::getenv(name); }
+const char* getenv(const char* name) {
+  return std::getenv(name);
+}
 
 void* malloc(std::size_t size) {
   faulty_clib::configure();
@@ -74,8 +84,14 @@ void* malloc(std::size_t size) {
   return std::malloc(size);
 }
 
-void free(void* block) { std::free(block); }
-std::size_t msize(void* block) { return platform::block_size(block); }
-void exit(int status) { std::exit(status); }
+void free(void* block) {
+  std::free(block);
+}
+std::size_t msize(void* block) {
+  return platform::block_size(block);
+}
+void exit(int status) {
+  std::exit(status);
+}
 
 }  // namespace clib

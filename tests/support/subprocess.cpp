@@ -16,7 +16,9 @@ extern char** environ;
 
 namespace {
 
-void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + strerror(errno)); }
+void fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + strerror(errno));
+}
 
 std::string read_file(const std::string& path) {
   std::string data;

@@ -19,8 +19,8 @@ struct run_options {
   std::vector<std::string> env_unset;  // names removed from it
   std::vector<std::string> launcher;   // put before the program, e.g. {"wine"}
   output_target stdout_to = output_target::pipe;
-  long long file_size_limit = -1;      // RLIMIT_FSIZE in bytes for output_target::file
-  std::string working_directory;       // empty: the test's own
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes for output_target::file
+  std::string working_directory;   // empty: the test's own
 };
 
 struct run_result {

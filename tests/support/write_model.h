@@ -36,16 +36,17 @@ struct expected_run {
   int exit_status;
 };
 
-inline std::string report(const std::string& line) { return "\nraised " + line + "\n"; }
+inline std::string report(const std::string& line) {
+  return "\nraised " + line + "\n";
+}
 
 // Write k (from 1) fails; `out` is what reached standard output before it. When the failure
 // leaves a line unfinished, the completion writes one more line end, which fails too when
 // `completion_fails`.
 inline expected_run after_failed_write(int k, std::string out, bool completion_fails) {
   const write_call failed = normal_writes()[static_cast<std::size_t>(k - 1)];
-  const std::string first =
-      std::string("ADA.IO_EXCEPTIONS.DEVICE_ERROR : ") +
-      (failed.is_line_end ? "a-textio:1110" : "s-fileio:1037");
+  const std::string first = std::string("ADA.IO_EXCEPTIONS.DEVICE_ERROR : ") +
+                            (failed.is_line_end ? "a-textio:1110" : "s-fileio:1037");
   if (failed.col_before == 1) return {out, report(first), 1};
   if (completion_fails) return {out, report("PROGRAM_ERROR : a-textio:1110"), 1};
   return {out + "\n", report(first), 1};

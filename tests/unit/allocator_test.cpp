@@ -1,3 +1,5 @@
+#include "runtime/allocator.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -5,7 +7,6 @@
 
 #include "error_matchers.h"
 #include "faulty_clib.h"
-#include "runtime/allocator.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ TEST(HeapBudget, FromTheLimitValue) {
   } cases[] = {
       {"0", 4096},
       {"", 4096},
-      {"abc", 4096},                   // no leading number
-      {"-5", 4096},                    // a negative limit counts as 0
+      {"abc", 4096},  // no leading number
+      {"-5", 4096},   // a negative limit counts as 0
       {"-99999999999999", 4096},
       {"1", 5120},
-      {"4194299", 4294966272u},        // the largest limit that fits 32 bits
-      {"4194300", 0xFFFFFFFF},         // would wrap to 0: capped instead
+      {"4194299", 4294966272u},  // the largest limit that fits 32 bits
+      {"4194300", 0xFFFFFFFF},   // would wrap to 0: capped instead
       {"99999999999999999999999", 0xFFFFFFFF},
       {"  \t12kb", 12 * 1024 + 4096},  // blanks before, text after, as atoi reads it
       {"+3", 3 * 1024 + 4096},

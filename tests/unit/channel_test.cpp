@@ -1,9 +1,10 @@
+#include "textout/channel.h"
+
 #include <gtest/gtest.h>
 
 #include "channel_fixture.h"
 #include "error_matchers.h"
 #include "faulty_clib.h"
-#include "textout/channel.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(ChannelTest, LineLengthBreaksStringsAndKeepsNumbersWhole) {
   EXPECT_EQ(written(), "abcd\nef");
   expect_counters(2, 3);
   EXPECT_EQ(faulty_clib::seen().writes, 7);  // each character and the line end alone
-  put_item("123");  // would end in column 5: moves to a new line first
+  put_item("123");                           // would end in column 5: moves to a new line first
   EXPECT_EQ(written(), "abcd\nef\n123");
   expect_counters(3, 4);
   EXPECT_EQ(raised_by([] { put_item("12345"); }), "ADA.IO_EXCEPTIONS.LAYOUT_ERROR : a-tigeau:85");

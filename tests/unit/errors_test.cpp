@@ -1,14 +1,17 @@
+#include "runtime/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "error_matchers.h"
 #include "runtime/checks.h"
-#include "runtime/errors.h"
 
 namespace {
 
-std::string message() { return std::string(message_of(current_error)); }
+std::string message() {
+  return std::string(message_of(current_error));
+}
 
 TEST(PrintedNames, AreTheExpandedNames) {
   const struct {

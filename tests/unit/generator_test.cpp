@@ -1,3 +1,5 @@
+#include "table/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,11 +7,12 @@
 
 #include "error_matchers.h"
 #include "runtime/platform.h"
-#include "table/generator.h"
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+  return std::bit_cast<std::uint32_t>(f);
+}
 
 class Generator : public ::testing::Test {
  protected:
@@ -103,8 +106,8 @@ TEST(FractionalPart, RoundsHalvesAwayFromZero) {
   const struct {
     float w, result;
   } cases[] = {
-      {0.5f, 0.5f},  {1.5f, 0.5f},   {2.0f, 0.0f},   {0.25f, 0.25f},
-      {0.0f, 1.0f},  {-0.25f, 0.75f}, {-1.0f, 1.0f}, {2.75f, 0.75f},
+      {0.5f, 0.5f}, {1.5f, 0.5f},    {2.0f, 0.0f},  {0.25f, 0.25f},
+      {0.0f, 1.0f}, {-0.25f, 0.75f}, {-1.0f, 1.0f}, {2.75f, 0.75f},
   };
   for (const auto& c : cases) EXPECT_EQ(fractional_part(c.w), c.result) << "w = " << c.w;
 }
@@ -124,7 +127,8 @@ TEST(GeneratorChecks, EachCheckCarriesItsLocation) {
   } cases[] = {
       {"first product", [](generator_state& g) { g.ax = 1 << 30; },
        "CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"},
-      {"first doubled quotient", [](generator_state& g) { g.randomx = INT32_MIN, g.ax = 1, g.bx = 1; },
+      {"first doubled quotient",
+       [](generator_state& g) { g.randomx = INT32_MIN, g.ax = 1, g.bx = 1; },
        "CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"},
       {"first wrap", [](generator_state& g) { g.cx = INT32_MIN; },
        "CONSTRAINT_ERROR : aleatab_k09:45 overflow check failed"},
@@ -132,7 +136,8 @@ TEST(GeneratorChecks, EachCheckCarriesItsLocation) {
        "CONSTRAINT_ERROR : aleatab_k09:46 overflow check failed"},
       {"second wrap", [](generator_state& g) { g.cy = INT32_MIN; },
        "CONSTRAINT_ERROR : aleatab_k09:47 overflow check failed"},
-      {"third doubled quotient", [](generator_state& g) { g.randomz = INT32_MAX, g.az = 1, g.bz = 1; },
+      {"third doubled quotient",
+       [](generator_state& g) { g.randomz = INT32_MAX, g.az = 1, g.bz = 1; },
        "CONSTRAINT_ERROR : aleatab_k09:48 overflow check failed"},
       {"third wrap", [](generator_state& g) { g.cz = INT32_MIN; },
        "CONSTRAINT_ERROR : aleatab_k09:49 overflow check failed"},

@@ -1,10 +1,11 @@
+#include "textout/integer_image.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
 #include "error_matchers.h"
-#include "textout/integer_image.h"
 
 namespace {
 
@@ -14,9 +15,15 @@ TEST(IntegerImage, RightJustifiedInItsWidth) {
     field width;
     const char* image;
   } cases[] = {
-      {1, 4, "   1"},      {20, 4, "  20"},          {-7, 4, "  -7"},
-      {12345, 4, "12345"},  {0, 4, "   0"},           {0, 0, "0"},
-      {INT32_MIN, 4, "-2147483648"}, {INT32_MAX, 0, "2147483647"}, {-1, 1, "-1"},
+      {1, 4, "   1"},
+      {20, 4, "  20"},
+      {-7, 4, "  -7"},
+      {12345, 4, "12345"},
+      {0, 4, "   0"},
+      {0, 0, "0"},
+      {INT32_MIN, 4, "-2147483648"},
+      {INT32_MAX, 0, "2147483647"},
+      {-1, 1, "-1"},
       {42, 255, nullptr},
   };
   for (const auto& c : cases) {
@@ -45,9 +52,13 @@ TEST(IntegerImage, OtherBases) {
     field width;
     const char* image;
   } cases[] = {
-      {255, 16, 0, "16#FF#"},          {-5, 2, 0, "-2#101#"},  {255, 16, 8, "  16#FF#"},
-      {0, 8, 0, "8#0#"},               {INT32_MIN, 16, 0, "-16#80000000#"},
-      {INT32_MIN, 2, 0, "-2#10000000000000000000000000000000#"}, {35, 10, 0, "10#35#"},
+      {255, 16, 0, "16#FF#"},
+      {-5, 2, 0, "-2#101#"},
+      {255, 16, 8, "  16#FF#"},
+      {0, 8, 0, "8#0#"},
+      {INT32_MIN, 16, 0, "-16#80000000#"},
+      {INT32_MIN, 2, 0, "-2#10000000000000000000000000000000#"},
+      {35, 10, 0, "10#35#"},
   };
   for (const auto& c : cases) {
     char s[integer_image_size];

@@ -1,3 +1,5 @@
+#include "textout/real_image.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,7 +10,6 @@
 
 #include "error_matchers.h"
 #include "runtime/platform.h"
-#include "textout/real_image.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ std::string image(long double v, field fore, field aft, field exp) {
   return std::string(s, static_cast<std::size_t>(p));
 }
 
-std::string table_image(float v) { return image(static_cast<long double>(v), 3, 7, 0); }
+std::string table_image(float v) {
+  return image(static_cast<long double>(v), 3, 7, 0);
+}
 
 TEST(RealImage, TableFormat) {
   const struct {
@@ -35,7 +38,7 @@ TEST(RealImage, TableFormat) {
       {-std::ldexp(1.0f, -28), " -0.0000000"},  // the sign comes from the value, not the digits
       {-5.5f, " -5.5000000"},
       {255.0f, "255.0000000"},
-      {-123.25f, "-123.2500000"},  // wider than its field rather than cut
+      {-123.25f, "-123.2500000"},                // wider than its field rather than cut
       {1e20f, "100000002004087734000.0000000"},  // 18 significant digits, then zeros
       {std::nextafter(1.0f, 0.0f), "  0.9999999"},
       {std::numeric_limits<float>::denorm_min(), "  0.0000000"},
@@ -55,12 +58,12 @@ TEST(RealImage, OtherFields) {
       {1234.567L, 3, 2, 3, "  1.23E+03"},
       {-0.00123L, 2, 3, 2, "-1.230E-3"},
       {0.0L, 3, 2, 3, "  0.00E+00"},
-      {0.0L, 1, 0, 1, "0.0E+0"},       // aft 0 still gives one digit; at least one exponent digit
+      {0.0L, 1, 0, 1, "0.0E+0"},  // aft 0 still gives one digit; at least one exponent digit
       {2.5L, 1, 0, 0, "2.5"},
-      {0.25L, 0, 1, 0, "0.3"},         // fore 0 still shows the leading zero
+      {0.25L, 0, 1, 0, "0.3"},  // fore 0 still shows the leading zero
       {-7.0L, 0, 1, 0, "-7.0"},
       {9.5L, 1, 0, 2, "9.5E+0"},
-      {99.96L, 1, 1, 2, "1.0E+2"},     // rounding up moves the exponent
+      {99.96L, 1, 1, 2, "1.0E+2"},  // rounding up moves the exponent
       {1e-300L, 2, 3, 4, " 1.000E-300"},
       {std::numeric_limits<long double>::infinity(), 0, 0, 0, "+Inf"},
       {std::numeric_limits<long double>::infinity(), 3, 2, 2, "+Inf*****"},

@@ -1,9 +1,10 @@
+#include "runtime/termination.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "error_matchers.h"
-#include "runtime/termination.h"
 
 namespace {
 
