@@ -53,7 +53,7 @@ void advance(std::int32_t& s, std::int32_t a, std::int32_t b, std::int32_t c, in
 }  // namespace
 
 generator_state initial_generator_state() {
-  return {10001, 20001, 30001, 171, 177, 30269, 30269.0f, 172,
+  return {10001, 20001, 30001,    171, 177, 30269, 30269.0f, 172,
           176,   30307, 30307.0f, 170, 178, 30323, 30323.0f};
 }
 
@@ -66,7 +66,7 @@ float fractional_part(float w) {
   return round_to_single(static_cast<long double>(w) - single_n);
 }
 
-float wichmann_hill(generator_state& g) {
+float quotient_sum(generator_state& g) {
   advance(g.randomx, g.ax, g.bx, g.cx, first_steps, first_wrap);
   advance(g.randomy, g.ay, g.by, g.cy, second_steps, second_wrap);
   advance(g.randomz, g.az, g.bz, g.cz, third_steps, third_wrap);
@@ -78,6 +78,9 @@ float wichmann_hill(generator_state& g) {
   const long double z = to_single(g.randomz, sum_conversions);
   const float q1 = to_single(x / g.fx, sum_conversions);
   const float q2 = to_single(y / g.fy + q1, sum_conversions);
-  const float w = to_single(z / g.fz + q2, sum_conversions);
-  return fractional_part(w);
+  return to_single(z / g.fz + q2, sum_conversions);
+}
+
+float wichmann_hill(generator_state& state) {
+  return fractional_part(quotient_sum(state));
 }
