@@ -55,8 +55,9 @@ using top_level_filter = long(__attribute__((stdcall)) *)(exception_pointers*);
 extern "C" {
 __attribute__((dllimport, stdcall)) top_level_filter SetUnhandledExceptionFilter(
     top_level_filter filter);
-__attribute__((dllimport, stdcall)) std::size_t VirtualQuery(
-    const void* address, memory_basic_information* buffer, std::size_t length);
+__attribute__((dllimport, stdcall)) std::size_t VirtualQuery(const void* address,
+                                                             memory_basic_information* buffer,
+                                                             std::size_t length);
 __attribute__((dllimport)) std::size_t _msize(void* block);
 
 // The C start-up's wildcard flag, _CRT_glob: with -1 the command line's wildcard patterns are
@@ -71,23 +72,25 @@ namespace {
 fault_filter installed_filter = nullptr;
 
 // The filter and the report path after it (the run's completion, the report, the C library's
-// exit processing) run here: a stack overflow leaves the faulting stack a few hundred bytes, and
-// Wine does not honour SetThreadStackGuarantee. Untouched, it costs no memory.
+// exit processing) run here. After a stack overflow the filter is entered with less than a page
+// of the faulting stack left, too little for that path, and Wine ignores SetThreadStackGuarantee,
+// the platform's way to keep more. Untouched, it costs no memory.
 alignas(16) char fault_stack[256 * 1024];
 fault_record pending_fault;
 
-void run_filter() { installed_filter(pending_fault); }
+void run_filter() {
+  installed_filter(pending_fault);
+}
 
 // The platform calls this on the faulting thread, with whatever stack is left there. Windows
 // itself keeps the stack 4-byte aligned only, so the frame is realigned for the code below.
 __attribute__((stdcall, force_align_arg_pointer)) long on_exception(exception_pointers* pointers) {
   const exception_record& record = *pointers->ExceptionRecord;
+  pending_fault = {record.ExceptionCode, 0};
   // For an access violation the second parameter is the address whose access failed.
-  pending_fault = {record.ExceptionCode,
-                   record.ExceptionCode == fault_code::access_violation &&
-                           record.NumberParameters >= 2
-                       ? record.ExceptionInformation[1]
-                       : 0};
+  if (record.ExceptionCode == fault_code::access_violation && record.NumberParameters >= 2) {
+    pending_fault.address = record.ExceptionInformation[1];
+  }
   // The filter does not return, so the faulting stack is left for good.
   asm volatile(
       "movl %0, %%esp\n\t"
@@ -122,6 +125,8 @@ bool readable(std::uintptr_t address) {
          (info.Protect & page_readable) != 0;
 }
 
-std::size_t block_size(void* block) { return _msize(block); }
+std::size_t block_size(void* block) {
+  return _msize(block);
+}
 
 }  // namespace platform
