@@ -12,9 +12,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The programs built here run on Linux under Wine.
-find_program(mingw_wine wine)
-if(mingw_wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${mingw_wine})
-endif()
