@@ -42,8 +42,10 @@ namespace {
 
 }  // namespace
 
-#define ALEATAB_RCHECK(n) \
-  void rcheck_##n(const char* file, int line) { raise_check(1##n - 100, file, line); }
+#define ALEATAB_RCHECK(n)                       \
+  void rcheck_##n(const char* file, int line) { \
+    raise_check(1##n - 100, file, line);        \
+  }
 ALEATAB_RCHECK(00)
 ALEATAB_RCHECK(01)
 ALEATAB_RCHECK(02)

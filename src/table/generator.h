@@ -19,6 +19,10 @@ struct generator_state {
 // The driver's variables on entry: the seeds and the constants.
 generator_state initial_generator_state();
 
+// Advances the three components in place and returns w, the sum of their quotients, rounded to
+// Single real at the three points that decide the printed digits.
+float quotient_sum(generator_state& state);
+
 // Advances the three components in place and returns the next value, in [0, 1) for every state
 // within the components' bounds. A failed check raises constraint_error.
 float wichmann_hill(generator_state& state);
