@@ -101,10 +101,8 @@ TEST(generator_long_run, bounds_are_closed_and_tight) {
     for (std::int32_t s = c.low; s <= c.high; ++s) {
       generator_state g = initial_generator_state();
       g.*c.state = s;
-      float v = -1;
-      ASSERT_NO_THROW(v = wichmann_hill(g))
+      ASSERT_NO_THROW(wichmann_hill(g))
           << c.name << " from " << s << ": " << message_of(current_error);
-      ASSERT_TRUE(v >= 0.0f && v < 1.0f) << c.name << " from " << s << ": " << v;
       const std::int32_t next = g.*c.state;
       ASSERT_EQ(next, next_state(c, s)) << c.name << " from " << s;
       ASSERT_EQ(next, next_state_inside_bounds(c, s)) << c.name << " from " << s;
@@ -115,6 +113,34 @@ TEST(generator_long_run, bounds_are_closed_and_tight) {
     EXPECT_EQ(lowest, c.low) << c.name;
     EXPECT_EQ(highest, c.high) << c.name;
   }
+}
+
+// A state whose next states are the given ends of the three intervals.
+generator_state leading_to(bool highs) {
+  generator_state g = initial_generator_state();
+  for (const component& c : components) {
+    const std::int32_t end = highs ? c.high : c.low;
+    std::int32_t s = c.low;
+    while (next_state(c, s) != end) ++s;
+    g.*c.state = s;
+  }
+  return g;
+}
+
+// Every step of the sum (a quotient, a rounding, an addition) is monotone in each component, so
+// over the intervals the sum is least when all three next states are at their lows and largest
+// at their highs; the fractional part then rounds -1 and 2 at those ends.
+TEST(generator_long_run, sum_of_the_quotients_stays_within_its_bounds) {
+  generator_state low = leading_to(false), high = leading_to(true);
+  const float w_low = quotient_sum(low), w_high = quotient_sum(high);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(low.*components[k].state, components[k].low);
+    EXPECT_EQ(high.*components[k].state, components[k].high);
+  }
+  EXPECT_TRUE(w_low >= -0.0304f && w_low < -0.0303f) << w_low;
+  EXPECT_TRUE(w_high > 2.9832f && w_high <= 2.9833f) << w_high;
+  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<long double>(w_low) + 1));
+  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<long double>(w_high) - 2));
 }
 
 // The three components together repeat with the least common multiple of their periods once
