@@ -16,11 +16,24 @@ std::size_t digits_from(const std::string& s, std::size_t i, std::string& out) {
   return i;
 }
 
-// m * 10^k in two steps, so that neither power leaves the Extended real range.
-long double scaled(long double m, int k) {
+// m * 10^k, and how many roundings that took.
+struct scaled_value {
+  long double r;
+  int roundings;
+};
+
+scaled_value scaled(long double m, int k) {
+  const int n = k < 0 ? -k : k;
+  if (n <= 27) {  // 10^27 = 5^27 * 2^27 and 5^27 < 2^64: every power up to it is exact
+    long double p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return {k < 0 ? m / p : m * p, 1};
+  }
+  // In two steps, so that neither power leaves the Extended real range.
   const int half = k / 2;
-  return m * std::pow(10.0L, static_cast<long double>(half)) *
-         std::pow(10.0L, static_cast<long double>(k - half));
+  return {m * std::pow(10.0L, static_cast<long double>(half)) *
+              std::pow(10.0L, static_cast<long double>(k - half)),
+          6};
 }
 
 }  // namespace
@@ -45,14 +58,15 @@ bool read_real_image(const std::string& image, real_image_parts& parts) {
 
 bool digits_stand_for(long double magnitude, const std::string& digits, int last_place) {
   const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return scaled(magnitude, -last_place) <= 0.5000001L;
+  if (first == std::string::npos) return scaled(magnitude, -last_place).r <= 0.5000001L;
   const std::string significant = digits.substr(first);
   const std::size_t kept = significant.size() < 18 ? significant.size() : 18;
   if (significant.find_first_not_of('0', kept) != std::string::npos) return false;
-  const auto zeros = static_cast<int>(significant.size() - kept);
+  const int k = -(last_place + static_cast<int>(significant.size() - kept));
   const auto value = static_cast<long double>(std::stoull(significant.substr(0, kept)));
-  const long double r = scaled(magnitude, -(last_place + zeros));
-  return std::fabs(r - value) <= 0.5000001L + 1e-15L * r;
+  const scaled_value s = scaled(magnitude, k);
+  const int steps = (k < 0 ? -k : k) / 22 + 4 + s.roundings;
+  return std::fabs(s.r - value) <= 0.5000001L + steps * 0x1p-64L * s.r;
 }
 
 long double decimal_magnitude(long double magnitude, int places) {
