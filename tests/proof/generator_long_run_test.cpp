@@ -67,12 +67,13 @@ TEST(generator_long_run, repeats_with_its_period_from_the_given_call_and_not_bef
   for (int k = 0; k < 3; ++k) {
     const component& c = components[k];
     const std::vector<std::int32_t>& v = long_run().values[k];
-    const int mu = c.tail_length, lambda = c.period;
+    const auto mu = static_cast<std::size_t>(c.tail_length);
+    const auto lambda = static_cast<std::size_t>(c.period);
     // The seed and the states after the first mu + lambda - 1 calls are all different ...
-    const std::set<std::int32_t> distinct(v.begin(), v.begin() + mu + lambda);
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(mu + lambda)) << c.name;
+    const std::set<std::int32_t> distinct(v.begin(), v.begin() + c.tail_length + c.period);
+    EXPECT_EQ(distinct.size(), mu + lambda) << c.name;
     // ... and the next one is the state after call mu again, and so on for every later call.
-    for (int i = mu; i + lambda < static_cast<int>(v.size()); ++i) {
+    for (std::size_t i = mu; i + lambda < v.size(); ++i) {
       ASSERT_EQ(v[i + lambda], v[i]) << c.name << " after call " << i;
     }
     EXPECT_NE(v[mu - 1 + lambda], v[mu - 1]) << c.name;
@@ -176,7 +177,8 @@ TEST(generator_exhaustive, every_call_of_the_run_from_the_seeds) {
     }
     return tally;
   };
-  const check_tally t = check_in_parallel(0, tail + period, 1 << 20, check);
+  const check_tally t =
+      check_in_parallel(0, static_cast<std::uint64_t>(tail) + period, 1 << 20, check);
   EXPECT_EQ(t.failures, 0u) << t.first_failure;
 }
 

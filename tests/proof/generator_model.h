@@ -40,6 +40,7 @@ std::vector<std::int32_t> model_run(const component& k, int calls);
 // Value k of the run from the seed, taken from a run that covers one whole period.
 inline std::int32_t value_after(const std::vector<std::int32_t>& run, const component& k,
                                 std::uint64_t call) {
-  if (call < static_cast<std::uint64_t>(k.tail_length)) return run[call];
-  return run[k.tail_length + (call - k.tail_length) % static_cast<std::uint64_t>(k.period)];
+  const auto tail = static_cast<std::uint64_t>(k.tail_length);
+  if (call < tail) return run[call];
+  return run[tail + (call - tail) % static_cast<std::uint64_t>(k.period)];
 }

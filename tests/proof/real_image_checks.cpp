@@ -39,7 +39,9 @@ std::uint64_t splitmix64(std::uint64_t x) {
 const std::array<std::uint32_t, sample_afts>& sample_limits() {
   static const std::array<std::uint32_t, sample_afts> limits = [] {
     std::array<std::uint32_t, sample_afts> l{};
-    for (int aft = 0; aft < sample_afts; ++aft) l[aft] = largest_pattern_below_1e18(aft);
+    for (std::size_t aft = 0; aft < l.size(); ++aft) {
+      l[aft] = largest_pattern_below_1e18(static_cast<int>(aft));
+    }
     return l;
   }();
   return limits;
@@ -79,12 +81,12 @@ check_tally check_random_sample(std::uint64_t first_case, std::uint64_t end_case
   const auto& limits = sample_limits();
   check_tally tally;
   for (std::uint64_t i = first_case; i < end_case; ++i) {
-    const int aft = static_cast<int>(i % sample_afts);
+    const std::size_t aft = i % sample_afts;
     const std::uint64_t r = splitmix64(2 * i), t = splitmix64(2 * i + 1);
     const auto magnitude = static_cast<std::uint32_t>(r % (std::uint64_t{limits[aft]} + 1));
     const std::uint32_t sign = (t & 1) != 0 ? 0x80000000u : 0;
     const int fore = (i / sample_afts) % 4 == 0 ? static_cast<int>((t >> 8) & 0xFF) : 3;
-    compare(tally, sign | magnitude, fore, aft);
+    compare(tally, sign | magnitude, fore, static_cast<int>(aft));
   }
   return tally;
 }
