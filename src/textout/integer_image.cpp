@@ -23,10 +23,9 @@ int pad_to_width(char* s, int start, int p, field width) {
   return start + width;
 }
 
-}  // namespace
-
-int set_image_unsigned(std::uint32_t v, char* s, int p) {
-  char digits[10];
+template <typename Unsigned>
+int append_digits(Unsigned v, char* s, int p) {
+  char digits[20];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + v % 10);
@@ -36,15 +35,13 @@ int set_image_unsigned(std::uint32_t v, char* s, int p) {
   return p;
 }
 
+}  // namespace
+
+int set_image_unsigned(std::uint32_t v, char* s, int p) {
+  return append_digits(v, s, p);
+}
 int set_image_unsigned_64(std::uint64_t v, char* s, int p) {
-  char digits[20];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (k > 0) s[p++] = digits[--k];
-  return p;
+  return append_digits(v, s, p);
 }
 
 int set_image_integer(std::int32_t v, char* s, int p) {

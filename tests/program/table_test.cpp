@@ -9,13 +9,6 @@
 
 namespace {
 
-void expect_run(const run_result& r, const expected_run& e, const std::string& what) {
-  EXPECT_EQ(r.out, e.out) << what;
-  EXPECT_EQ(r.err, e.err) << what;
-  EXPECT_EQ(r.exit_status, e.exit_status) << what;
-  EXPECT_EQ(r.signal, 0) << what;
-}
-
 TEST(Table, NormalRunPrintsTheTable) {
   const run_result r = run_program(program);
   EXPECT_EQ(r.out.size(), 474u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expected_table.h"
+#include "run_expectations.h"
 
 struct write_call {
   std::string bytes;
@@ -28,16 +29,6 @@ inline std::vector<write_call> normal_writes() {
   }
   writes.push_back({std::string(expected_lines[21]) + "\n", false, 1});
   return writes;
-}
-
-struct expected_run {
-  std::string out;
-  std::string err;
-  int exit_status;
-};
-
-inline std::string report(const std::string& line) {
-  return "\nraised " + line + "\n";
 }
 
 // Write k (from 1) fails; `out` is what reached standard output before it. When the failure

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "expected_table.h"
+#include "run_expectations.h"
 #include "runtime/platform.h"
 #include "subprocess.h"
 #include "table/generator.h"
@@ -28,14 +29,8 @@ const std::string wine_prefix = ALEATAB_WINE_PREFIX;
 const std::string crlf = "\r\n";
 
 std::string report(const std::string& line) {
-  return crlf + "raised " + line + crlf;
+  return ::report(line, crlf);
 }
-
-struct expected_run {
-  std::string out;
-  std::string err;
-  int exit_status;
-};
 
 class WindowsProgram : public ::testing::Test {
  protected:
@@ -55,13 +50,6 @@ class WindowsProgram : public ::testing::Test {
                     [](const std::string& s) { return s.rfind("VORK_MEMORY_LIMIT=", 0) == 0; });
     if (!sets_limit) options.env_unset.push_back("VORK_MEMORY_LIMIT");
     return run_program(exe, options);
-  }
-
-  static void expect_run(const run_result& r, const expected_run& e, const std::string& what) {
-    EXPECT_EQ(r.out, e.out) << what;
-    EXPECT_EQ(r.err, e.err) << what;
-    EXPECT_EQ(r.exit_status, e.exit_status) << what;
-    EXPECT_EQ(r.signal, 0) << what;
   }
 };
 
