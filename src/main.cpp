@@ -1,4 +1,6 @@
 #include "runtime/startup.h"
 #include "table/driver.h"
 
-int main(int argc, char** argv, char** envp) { return run_main(argc, argv, envp, aleatab_k09); }
+int main(int argc, char** argv, char** envp) {
+  return run_main(argc, argv, envp, aleatab_k09);
+}

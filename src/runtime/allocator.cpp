@@ -12,7 +12,9 @@ namespace {
 constexpr std::uint32_t unlimited = 0xFFFFFFFF;
 constexpr std::uint64_t reserve = 4096;
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 

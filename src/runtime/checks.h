@@ -10,33 +10,12 @@ struct check_kind {
 inline constexpr int check_kind_count = 28;
 extern const check_kind check_kinds[check_kind_count];
 
-#define ALEATAB_RCHECK(n) [[noreturn]] void rcheck_##n(const char* file, int line);
-ALEATAB_RCHECK(00)
-ALEATAB_RCHECK(01)
-ALEATAB_RCHECK(02)
-ALEATAB_RCHECK(03)
-ALEATAB_RCHECK(04)
-ALEATAB_RCHECK(05)
-ALEATAB_RCHECK(06)
-ALEATAB_RCHECK(07)
-ALEATAB_RCHECK(08)
-ALEATAB_RCHECK(09)
-ALEATAB_RCHECK(10)
-ALEATAB_RCHECK(11)
-ALEATAB_RCHECK(12)
-ALEATAB_RCHECK(13)
-ALEATAB_RCHECK(14)
-ALEATAB_RCHECK(15)
-ALEATAB_RCHECK(16)
-ALEATAB_RCHECK(17)
-ALEATAB_RCHECK(18)
-ALEATAB_RCHECK(19)
-ALEATAB_RCHECK(20)
-ALEATAB_RCHECK(21)
-ALEATAB_RCHECK(22)
-ALEATAB_RCHECK(23)
-ALEATAB_RCHECK(24)
-ALEATAB_RCHECK(25)
-ALEATAB_RCHECK(26)
-ALEATAB_RCHECK(27)
-#undef ALEATAB_RCHECK
+// Every check kind by its two-digit number, for declaring and defining the entry points.
+#define ALEATAB_CHECK_KINDS(X)                                                                    \
+  X(00)                                                                                           \
+  X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09) X(10) X(11) X(12) X(13) X(14) X(15) X(16) \
+      X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27)
+
+#define ALEATAB_DECLARE_RCHECK(n) [[noreturn]] void rcheck_##n(const char* file, int line);
+ALEATAB_CHECK_KINDS(ALEATAB_DECLARE_RCHECK)
+#undef ALEATAB_DECLARE_RCHECK

@@ -13,7 +13,9 @@ constexpr exception_data identity(const char (&name)[N]) {
 
 fault_path fault_target = nullptr;
 
-void append(exception_occurrence& e, char c) { e.msg[e.msg_length++] = c; }
+void append(exception_occurrence& e, char c) {
+  e.msg[e.msg_length++] = c;
+}
 
 int decimal_digits(int line) {
   int k = 1;
@@ -67,7 +69,8 @@ void set_exception_c_msg(const exception_data& id, const char* first, int line,
   // The blank is only worth writing when at least one character of the text can follow it.
   if (second != nullptr && e.msg_length + 1 <= max_message_length - 1) {
     append(e, ' ');
-    for (const char* c = second; *c != '\0' && e.msg_length < max_message_length; ++c) append(e, *c);
+    for (const char* c = second; *c != '\0' && e.msg_length < max_message_length; ++c)
+      append(e, *c);
   }
 }
 
@@ -79,7 +82,9 @@ void raise_exception(const exception_data& id, std::string_view message) {
   throw error_raised{};
 }
 
-void set_fault_path(fault_path path) { fault_target = path; }
+void set_fault_path(fault_path path) {
+  fault_target = path;
+}
 
 void raise_from_signal_handler(const exception_data& id, const char* message) {
   set_exception_c_msg(id, message, 0, nullptr);

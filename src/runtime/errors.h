@@ -38,8 +38,7 @@ struct error_raised {};
 
 // Fills current_error with a location message: first, then ":line" when line > 0 and it fits
 // whole, then a blank and second when a position remains after the blank.
-void set_exception_c_msg(const exception_data& id, const char* first, int line,
-                         const char* second);
+void set_exception_c_msg(const exception_data& id, const char* first, int line, const char* second);
 
 [[noreturn]] void raise_exception(const exception_data& id, std::string_view message);
 

@@ -124,8 +124,7 @@ bool privileged_at(const unsigned char* ip) {
 // the common cause and is told apart by its opcode; anything else (a non-canonical address, a
 // bad segment) is an access violation at an unknown address, taken as 0.
 fault_record general_protection(const ucontext_t* context) {
-  const auto* ip =
-      reinterpret_cast<const unsigned char*>(context->uc_mcontext.gregs[REG_RIP]);
+  const auto* ip = reinterpret_cast<const unsigned char*>(context->uc_mcontext.gregs[REG_RIP]);
   if (privileged_at(ip)) return {fault_code::priv_instruction, 0};
   return {fault_code::access_violation, 0};
 }
@@ -136,15 +135,17 @@ fault_record translate(const siginfo_t* info, const ucontext_t* context) {
     if (row.signo != info->si_signo || (row.si_code != any_code && row.si_code != info->si_code)) {
       continue;
     }
-    const std::uintptr_t address = row.address == address_from::siginfo
-                                       ? reinterpret_cast<std::uintptr_t>(info->si_addr)
-                                       : 0;
+    const std::uintptr_t address =
+        row.address == address_from::siginfo ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
     return {row.code, address};
   }
   return {no_counterpart, 0};
 }
 
 void on_fault(int, siginfo_t* info, void* context) {
+  // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
+  // library code of the report path would fault on it in turn.
+  asm volatile("pushf\n\tandl $~0x40000, (%%rsp)\n\tpopf" ::: "memory", "cc");
   installed_filter(translate(info, static_cast<const ucontext_t*>(context)));
 }
 
@@ -191,6 +192,8 @@ bool readable(std::uintptr_t address) {
   return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
 }
 
-std::size_t block_size(void* block) { return malloc_usable_size(block); }
+std::size_t block_size(void* block) {
+  return malloc_usable_size(block);
+}
 
 }  // namespace platform

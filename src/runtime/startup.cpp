@@ -27,7 +27,8 @@ struct {
 // The state of error propagation: the first block the run takes from the heap, and so the
 // allocation that sets the heap budget.
 constexpr unsigned propagation_state_size = 24;
-void* propagation_state = nullptr;
+// Nothing reads it, so without volatile the store goes and the block is lost, not kept.
+void* volatile propagation_state = nullptr;
 
 // Channels opened while the program runs would be closed here; this program opens none.
 void finalize_channel_controller() {}

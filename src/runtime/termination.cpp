@@ -57,4 +57,6 @@ void finalize_runtime() {
   if (end_of_run_hook != nullptr) end_of_run_hook();
 }
 
-void set_exit_status(std::int32_t status) { exit_status = status; }
+void set_exit_status(std::int32_t status) {
+  exit_status = status;
+}

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-void init_float() { asm volatile("finit" ::: "memory"); }
+void init_float() {
+  asm volatile("finit" ::: "memory");
+}
 
 std::uint16_t float_control_word() {
   std::uint16_t word;
@@ -13,6 +15,8 @@ std::uint16_t float_control_word() {
   return word;
 }
 
-void set_float_control_word(std::uint16_t word) { asm volatile("fldcw %0" ::"m"(word) : "memory"); }
+void set_float_control_word(std::uint16_t word) {
+  asm volatile("fldcw %0" ::"m"(word) : "memory");
+}
 
 }  // namespace platform

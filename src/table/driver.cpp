@@ -3,7 +3,9 @@
 #include "textout/integer_image.h"
 #include "textout/real_image.h"
 
-void iio_put(std::int32_t item, field width, number_base base) { put_int(item, width, base); }
+void iio_put(std::int32_t item, field width, number_base base) {
+  put_int(item, width, base);
+}
 
 // A Single real widens exactly to Extended real.
 void fio_put(float item, field fore, field aft, field exp) {

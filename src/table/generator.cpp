@@ -21,12 +21,21 @@ std::int64_t overflow_checked(std::int64_t v, int line) {
   return v;
 }
 
+// Rounds an Extended real to Single real, and really does: on a 32-bit x87 target g++ 12 keeps
+// excess precision in registers even in standard C++, and narrows the subtraction of two Single
+// reals in Extended real to a Single real subtraction carried out at full register precision. A
+// Single real object in memory holds only a Single real.
+float round_to_single(long double v) {
+  const volatile float rounded = static_cast<float>(v);
+  return rounded;
+}
+
 // Rounds an Extended real to Single real; the value must lie within Single real's range.
 float to_single(long double v, int line) {
   if (!(v >= -static_cast<long double>(FLT_MAX) && v <= static_cast<long double>(FLT_MAX))) {
     rcheck_10(unit, line);
   }
-  return static_cast<float>(v);
+  return round_to_single(v);
 }
 
 // One component's recurrence: s := a * (s mod b) - a * b - 2 * (s / b), plus c when negative.
@@ -44,7 +53,7 @@ void advance(std::int32_t& s, std::int32_t a, std::int32_t b, std::int32_t c, in
 }  // namespace
 
 generator_state initial_generator_state() {
-  return {10001, 20001, 30001, 171, 177, 30269, 30269.0f, 172,
+  return {10001, 20001, 30001,    171, 177, 30269, 30269.0f, 172,
           176,   30307, 30307.0f, 170, 178, 30323, 30323.0f};
 }
 
@@ -54,10 +63,10 @@ float fractional_part(float w) {
   // Halves are rounded away from zero, then the integer part is taken.
   const auto n = static_cast<std::int32_t>(d >= 0 ? d + 0.5L : d - 0.5L);
   const float single_n = to_single(static_cast<long double>(n), fraction);
-  return static_cast<float>(static_cast<long double>(w) - single_n);
+  return round_to_single(static_cast<long double>(w) - single_n);
 }
 
-float wichmann_hill(generator_state& g) {
+float quotient_sum(generator_state& g) {
   advance(g.randomx, g.ax, g.bx, g.cx, first_steps, first_wrap);
   advance(g.randomy, g.ay, g.by, g.cy, second_steps, second_wrap);
   advance(g.randomz, g.az, g.bz, g.cz, third_steps, third_wrap);
@@ -69,6 +78,9 @@ float wichmann_hill(generator_state& g) {
   const long double z = to_single(g.randomz, sum_conversions);
   const float q1 = to_single(x / g.fx, sum_conversions);
   const float q2 = to_single(y / g.fy + q1, sum_conversions);
-  const float w = to_single(z / g.fz + q2, sum_conversions);
-  return fractional_part(w);
+  return to_single(z / g.fz + q2, sum_conversions);
+}
+
+float wichmann_hill(generator_state& state) {
+  return fractional_part(quotient_sum(state));
 }

@@ -19,8 +19,13 @@ struct generator_state {
 // The driver's variables on entry: the seeds and the constants.
 generator_state initial_generator_state();
 
-// Advances the three components in place and returns the next value, in [0, 1) for every state
-// within the components' bounds. A failed check raises constraint_error.
+// Advances the three components in place and returns w, the sum of their quotients, rounded to
+// Single real at the three points that decide the printed digits.
+float quotient_sum(generator_state& state);
+
+// Advances the three components in place and returns the next value: in [0, 1) when the sum of
+// the quotients is positive, as on every call from the seeds; in (0, 1] when it is 0 or negative,
+// which states within the components' bounds can reach. A failed check raises constraint_error.
 float wichmann_hill(generator_state& state);
 
 // The fractional part of w as the generator takes it (w minus w rounded half away from zero

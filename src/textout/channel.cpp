@@ -77,7 +77,9 @@ void put_unchecked(text_channel& channel, std::string_view item) {
 
 }  // namespace
 
-void put(text_channel& channel, std::string_view item) { put_unchecked(writable(&channel), item); }
+void put(text_channel& channel, std::string_view item) {
+  put_unchecked(writable(&channel), item);
+}
 
 void put_line(text_channel& channel, std::string_view item) {
   text_channel& out = writable(&channel);
@@ -132,10 +134,18 @@ void put_item(text_channel& channel, std::string_view image) {
 
 // The operations on current_output; after the end-of-run completion it is none, and writing to it
 // is a status error.
-void put(std::string_view item) { put_unchecked(writable(current_output), item); }
-void put_line(std::string_view item) { put_line(writable(current_output), item); }
-void new_line(positive_count spacing) { new_line_unchecked(writable(current_output), spacing); }
-void put_item(std::string_view image) { put_item(writable(current_output), image); }
+void put(std::string_view item) {
+  put_unchecked(writable(current_output), item);
+}
+void put_line(std::string_view item) {
+  put_line(writable(current_output), item);
+}
+void new_line(positive_count spacing) {
+  new_line_unchecked(writable(current_output), spacing);
+}
+void put_item(std::string_view image) {
+  put_item(writable(current_output), image);
+}
 
 void open_channel(text_channel& channel, std::FILE* stream, file_mode mode, bool is_standard) {
   channel = text_channel{stream, mode, true, is_standard, 1, 1, 1, 0, 0, open_channels};

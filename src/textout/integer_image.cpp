@@ -30,8 +30,8 @@ int decimal_length(std::uint64_t v) {
 }
 
 // The digits go straight to their places, from the last one back.
-template <typename unsigned_type>
-int put_decimal(unsigned_type v, char* s, int p) {
+template <typename Unsigned>
+int append_digits(Unsigned v, char* s, int p) {
   const int end = p + decimal_length(v);
   for (int k = end - 1; k >= p; --k) {
     s[k] = static_cast<char>('0' + v % 10);
@@ -47,13 +47,9 @@ int put_blanks(char* s, int p, int n) {
 
 }  // namespace
 
-int set_image_unsigned(std::uint32_t v, char* s, int p) {
-  return put_decimal(v, s, p);
-}
+int set_image_unsigned(std::uint32_t v, char* s, int p) { return append_digits(v, s, p); }
 
-int set_image_unsigned_64(std::uint64_t v, char* s, int p) {
-  return put_decimal(v, s, p);
-}
+int set_image_unsigned_64(std::uint64_t v, char* s, int p) { return append_digits(v, s, p); }
 
 int set_image_integer(std::int32_t v, char* s, int p) {
   if (v < 0) s[p++] = '-';

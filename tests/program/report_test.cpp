@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "expected_table.h"
+#include "program_paths.h"
+#include "subprocess.h"
+#include "write_model.h"
+
+namespace {
+
+struct report_case {
+  const char* mode;
+  std::string out;
+  std::string report_line;
+};
+
+void expect_report(const char* fixture_name, const report_case& c) {
+  run_options options;
+  options.args = {c.mode};
+  const run_result r = run_program(fixture(fixture_name), options);
+  EXPECT_EQ(r.out, c.out) << c.mode;
+  EXPECT_EQ(r.err, report(c.report_line)) << c.mode;
+  EXPECT_EQ(r.exit_status, 1) << c.mode;
+  EXPECT_EQ(r.signal, 0) << c.mode;
+}
+
+TEST(Report, RaisedErrors) {
+  const report_case cases[] = {
+      // The rows before the failed check stay whole: the draw comes before the row is written.
+      {"check", expected_table("\n", 6), "CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"},
+      {"long", "", "PROGRAM_ERROR : " + std::string(150, 'a') + std::string(50, 'b')},
+      {"carriage_return", "", "CONSTRAINT_ERROR : onetwo\nthree"},
+      {"empty", "", "PROGRAM_ERROR"},
+      {"raise_mid_line", "   7 - \n", "CONSTRAINT_ERROR : boom"},
+  };
+  for (const report_case& c : cases) expect_report("report_cases", c);
+}
+
+TEST(Report, ProcessorFaults) {
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const report_case cases[] = {
+      {"null", "", access},        // aligned, nothing mapped above
+      {"misaligned", "", access},  // not a multiple of 4
+      {"page_above_unreadable", "", access},
+      {"page_above_readable", "", overflow},  // looks like the end of a stack
+      {"stack", "", overflow},
+      {"divide", "", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {"breakpoint", "", "PROGRAM_ERROR : unhandled signal"},
+      {"illegal", "", "PROGRAM_ERROR : unhandled signal"},
+      {"privileged", "", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+      {"single_step", "", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
+      {"alignment", "", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+      {"mid_row", "   3 - \n", access},  // the completion ends the row before the report
+  };
+  for (const report_case& c : cases) expect_report("fault_cases", c);
+}
+
+TEST(Report, FloatingPointNeverFaults) {
+  run_options options;
+  options.args = {"float"};
+  const run_result r = run_program(fixture("fault_cases"), options);
+  EXPECT_EQ(r.out, "inf\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+}  // namespace

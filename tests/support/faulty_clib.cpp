@@ -1,0 +1,97 @@
+#include "faulty_clib.h"
+
+#include <cstdlib>
+
+#include "runtime/clib.h"
+#include "runtime/platform.h"
+
+namespace faulty_clib {
+namespace {
+
+plan current;
+counters counted;
+bool configured = false;
+
+int env_number(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::atoi(value) : 0;
+}
+
+void configure() {
+  if (configured) return;
+  current.fail_write = env_number("ALEATAB_FAIL_WRITE");
+  current.persistent = env_number("ALEATAB_FAIL_PERSISTENT") != 0;
+  current.fail_malloc = env_number("ALEATAB_FAIL_MALLOC");
+  configured = true;
+}
+
+bool output_fails(std::FILE* stream) {
+  configure();
+  if (stream == stderr) return false;
+  const int k = ++counted.writes;
+  if (current.fail_write == 0) return false;
+  return k == current.fail_write || (current.persistent && k > current.fail_write);
+}
+
+}  // namespace
+
+void reset(const plan& p) {
+  current = p;
+  counted = {};
+  configured = true;
+}
+
+const counters& seen() {
+  return counted;
+}
+
+}  // namespace faulty_clib
+
+namespace clib {
+
+std::FILE* std_in() {
+  return stdin;
+}
+std::FILE* std_out() {
+  return stdout;
+}
+std::FILE* std_err() {
+  return stderr;
+}
+
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  if (faulty_clib::output_fails(stream)) return 0;
+  return std::fwrite(buffer, size, count, stream);
+}
+
+int fputc(int byte, std::FILE* stream) {
+  if (faulty_clib::output_fails(stream)) return EOF;
+  return std::fputc(byte, stream);
+}
+
+int setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
+  return std::setvbuf(stream, buffer, mode, size);
+}
+
+const char* getenv(const char* name) {
+  return std::getenv(name);
+}
+
+void* malloc(std::size_t size) {
+  faulty_clib::configure();
+  const int k = ++faulty_clib::counted.mallocs;
+  if (k == faulty_clib::current.fail_malloc) return nullptr;
+  return std::malloc(size);
+}
+
+void free(void* block) {
+  std::free(block);
+}
+std::size_t msize(void* block) {
+  return platform::block_size(block);
+}
+void exit(int status) {
+  std::exit(status);
+}
+
+}  // namespace clib

@@ -1,0 +1,26 @@
+// A C library layer for tests: forwards every call like the product's, but can make one output
+// call or one allocation fail, once or from then on.
+//
+// Output calls are the fwrite and fputc calls on any stream but stderr, counted from 1. In-process
+// tests set the plan with faulty_clib::reset; a program linked with this layer reads it from the
+// environment at its first call: ALEATAB_FAIL_WRITE=K, ALEATAB_FAIL_PERSISTENT=1,
+// ALEATAB_FAIL_MALLOC=K.
+#pragma once
+
+namespace faulty_clib {
+
+struct plan {
+  int fail_write = 0;       // the output call that fails; 0: none
+  bool persistent = false;  // with it, every later output call fails too
+  int fail_malloc = 0;      // the malloc call that returns null; 0: none
+};
+
+struct counters {
+  int writes = 0;   // output calls made, failed ones included
+  int mallocs = 0;  // malloc calls made
+};
+
+void reset(const plan& p = {});
+const counters& seen();
+
+}  // namespace faulty_clib

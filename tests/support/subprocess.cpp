@@ -1,0 +1,151 @@
+#include "subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+void fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + strerror(errno));
+}
+
+std::string read_file(const std::string& path) {
+  std::string data;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+// Drains both pipes together, so that neither side can block the child.
+void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = (out_fd >= 0) + (err_fd >= 0);
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+run_result run_program(const std::string& program, const run_options& options) {
+  std::vector<std::string> argv_strings = options.launcher;
+  argv_strings.push_back(program);
+  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool drop = false;
+    for (const std::string& u : options.env_unset) drop = drop || u == name;
+    for (const std::string& s : options.env_set) drop = drop || s.substr(0, s.find('=')) == name;
+    if (!drop) env_strings.push_back(entry);
+  }
+  env_strings.insert(env_strings.end(), options.env_set.begin(), options.env_set.end());
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+  std::string out_file;
+  if (options.stdout_to == output_target::pipe || options.stdout_to == output_target::broken_pipe) {
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
+  }
+  if (options.stdout_to == output_target::broken_pipe) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  if (options.stdout_to == output_target::file) {
+    char name[] = "/tmp/aleatab_out_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) fail("mkstemp");
+    close(fd);
+    out_file = name;
+  }
+
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    switch (options.stdout_to) {
+      case output_target::pipe:
+      case output_target::broken_pipe:
+        dup2(out_pipe[1], 1);
+        break;
+      case output_target::dev_full:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+      case output_target::closed:
+        close(1);
+        break;
+      case output_target::file:
+        dup2(open(out_file.c_str(), O_WRONLY | O_TRUNC), 1);
+        if (options.file_size_limit >= 0) {
+          rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                          static_cast<rlim_t>(options.file_size_limit)};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        break;
+    }
+    dup2(err_pipe[1], 2);
+    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    if (errno == ENOENT) execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  close(err_pipe[1]);
+  run_result result{};
+  collect(out_pipe[0], err_pipe[0], result.out, result.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) fail("waitpid");
+  }
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!out_file.empty()) {
+    result.out = read_file(out_file);
+    unlink(out_file.c_str());
+  }
+  return result;
+}

@@ -1,0 +1,33 @@
+// Runs a program as a user would and collects what it shows: its standard output and standard
+// error bytes and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class output_target {
+  pipe,         // collected
+  dev_full,     // every write fails with ENOSPC
+  closed,       // descriptor 1 closed
+  broken_pipe,  // a pipe whose reader has already gone
+  file,         // a regular file, collected afterwards; see file_size_limit
+};
+
+struct run_options {
+  std::vector<std::string> args;       // after the program's name
+  std::vector<std::string> env_set;    // "NAME=value", added to the test's own environment
+  std::vector<std::string> env_unset;  // names removed from it
+  std::vector<std::string> launcher;   // put before the program, e.g. {"wine"}
+  output_target stdout_to = output_target::pipe;
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes for output_target::file
+  std::string working_directory;   // empty: the test's own
+};
+
+struct run_result {
+  std::string out;  // standard output (pipe or file targets)
+  std::string err;  // standard error
+  int exit_status;  // -1 when ended by a signal
+  int signal;       // the signal that ended it, or 0
+};
+
+run_result run_program(const std::string& program, const run_options& options = {});

@@ -1,0 +1,50 @@
+// A text channel over a temporary file, made current, with the failure plan of the C library
+// layer cleared.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "faulty_clib.h"
+#include "textout/channel.h"
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    faulty_clib::reset();
+    saved_list = open_channels;
+    saved_output = current_output;
+    open_channels = nullptr;
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    open_channel(channel, file, file_mode::out_file, false);
+    current_output = &channel;
+  }
+  void TearDown() override {
+    std::fclose(file);
+    open_channels = saved_list;
+    current_output = saved_output;
+    faulty_clib::reset();
+  }
+  std::string written() {
+    std::fflush(file);
+    std::string data;
+    std::rewind(file);
+    int c;
+    while ((c = std::fgetc(file)) != EOF) data += static_cast<char>(c);
+    std::fseek(file, 0, SEEK_END);
+    return data;
+  }
+  void expect_counters(count line, count col, count page = 1) {
+    EXPECT_EQ(channel.line, line);
+    EXPECT_EQ(channel.col, col);
+    EXPECT_EQ(channel.page, page);
+  }
+
+  text_channel channel;
+  std::FILE* file = nullptr;
+  text_channel* saved_list = nullptr;
+  text_channel* saved_output = nullptr;
+};

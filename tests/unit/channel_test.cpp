@@ -1,0 +1,159 @@
+#include "textout/channel.h"
+
+#include <gtest/gtest.h>
+
+#include "channel_fixture.h"
+#include "error_matchers.h"
+#include "faulty_clib.h"
+
+namespace {
+
+TEST_F(ChannelTest, CountersFollowTheTableRun) {
+  put_line("Debut");
+  expect_counters(2, 1);
+  put("   1");
+  expect_counters(2, 5);
+  put(" - ");
+  put_item("  0.6689678");
+  expect_counters(2, 19);
+  new_line(1);
+  expect_counters(3, 1);
+  EXPECT_EQ(written(), "Debut\n   1 -   0.6689678\n");
+  EXPECT_EQ(faulty_clib::seen().writes, 5);  // one write a string, one a line end
+}
+
+TEST_F(ChannelTest, EmptyStringsCostNothing) {
+  put("");
+  EXPECT_EQ(faulty_clib::seen().writes, 0);
+  put_line("");
+  EXPECT_EQ(written(), "\n");
+  EXPECT_EQ(faulty_clib::seen().writes, 1);
+  expect_counters(2, 1);
+}
+
+TEST_F(ChannelTest, LongLineStillEndsOnce) {
+  const std::string text(5000, 'x');
+  put_line(text);
+  EXPECT_EQ(written(), text + "\n");
+  expect_counters(2, 1);
+}
+
+TEST_F(ChannelTest, LineLengthBreaksStringsAndKeepsNumbersWhole) {
+  channel.line_length = 4;
+  put("abcdef");
+  EXPECT_EQ(written(), "abcd\nef");
+  expect_counters(2, 3);
+  EXPECT_EQ(faulty_clib::seen().writes, 7);  // each character and the line end alone
+  put_item("123");                           // would end in column 5: moves to a new line first
+  EXPECT_EQ(written(), "abcd\nef\n123");
+  expect_counters(3, 4);
+  EXPECT_EQ(raised_by([] { put_item("12345"); }), "ADA.IO_EXCEPTIONS.LAYOUT_ERROR : a-tigeau:85");
+  put_line("z");
+  EXPECT_EQ(written(), "abcd\nef\n123z\n");
+  expect_counters(4, 1);
+}
+
+TEST_F(ChannelTest, PageLength) {
+  channel.page_length = 2;
+  put_line("a");
+  put_line("b");
+  expect_counters(3, 1);
+  put_line("c");  // the line count is tested before this line is counted
+  expect_counters(1, 1, 2);
+  new_line(2);  // new_line counts first, then tests
+  expect_counters(1, 1, 3);
+  EXPECT_EQ(written(), "a\nb\nc\n\f\n\n\f");
+}
+
+TEST_F(ChannelTest, FailedWritesLeaveTheCountersAsDocumented) {
+  put("ab");
+  faulty_clib::reset({.fail_write = 1});
+  EXPECT_EQ(raised_by([] { put("cd"); }), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
+  expect_counters(1, 3);  // col has not moved
+
+  faulty_clib::reset({.fail_write = 1});
+  EXPECT_EQ(raised_by([] { put_line("ef"); }), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
+  expect_counters(2, 3);  // the line was counted, col not reset
+
+  faulty_clib::reset({.fail_write = 1});
+  EXPECT_EQ(raised_by([] { new_line(1); }), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : a-textio:1110");
+  expect_counters(2, 3);
+
+  channel.line_length = 10;
+  faulty_clib::reset({.fail_write = 2});
+  EXPECT_EQ(raised_by([] { put("gh"); }), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : a-textio:983");
+  expect_counters(2, 4);  // the first character went out
+  EXPECT_EQ(written(), "abg");
+}
+
+TEST_F(ChannelTest, ClosedAndInputChannelsRefuseWrites) {
+  EXPECT_EQ(raised_by([] { new_line(0); }), "CONSTRAINT_ERROR : a-textio: spacing below 1");
+  text_channel input;
+  open_channel(input, file, file_mode::in_file, false);
+  current_output = &input;
+  EXPECT_EQ(raised_by([] { put("x"); }), "ADA.IO_EXCEPTIONS.MODE_ERROR : s-fileio:181");
+  current_output = &channel;
+  close_open_channels();
+  EXPECT_EQ(current_output, nullptr);
+  EXPECT_EQ(raised_by([] { put("x"); }), "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
+  EXPECT_EQ(raised_by([] { put_line("x"); }), "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
+  EXPECT_EQ(raised_by([&] { new_line(channel, 1); }),
+            "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
+}
+
+TEST_F(ChannelTest, CleanUpEndsUnfinishedLinesOnly) {
+  std::FILE* other_file = std::tmpfile();
+  text_channel other;
+  open_channel(other, other_file, file_mode::out_file, false);  // now at the head of the list
+  put(other, "   5 - ");
+  put_line(channel, "done");
+  close_open_channels();
+  EXPECT_EQ(written(), "done\n");  // col 1: nothing added
+  EXPECT_EQ(other.col, 1);
+  EXPECT_EQ(open_channels, nullptr);
+  std::rewind(other_file);
+  char data[16] = {};
+  EXPECT_EQ(std::fread(data, 1, sizeof data, other_file), 8u);
+  EXPECT_STREQ(data, "   5 - \n");
+  std::fclose(other_file);
+}
+
+TEST_F(ChannelTest, FailedCleanUpStopsAtTheFailingChannel) {
+  std::FILE* other_file = std::tmpfile();
+  text_channel other;
+  open_channel(other, other_file, file_mode::out_file, false);
+  put(other, "x");
+  put(channel, "y");
+  faulty_clib::reset({.fail_write = 1});
+  EXPECT_EQ(raised_by(close_open_channels), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : a-textio:1110");
+  EXPECT_EQ(open_channels, &other);  // neither channel was completed
+  EXPECT_EQ(other.next_open, &channel);
+  std::fclose(other_file);
+}
+
+TEST(StandardChannels, PreparedInTheirOrder) {
+  text_channel* const saved = open_channels;
+  open_channels = nullptr;
+  prepare_standard_channels();
+  EXPECT_EQ(open_channels, &standard_error);
+  EXPECT_EQ(standard_error.next_open, &standard_output);
+  EXPECT_EQ(standard_output.next_open, &standard_input);
+  EXPECT_EQ(standard_input.next_open, nullptr);
+  EXPECT_EQ(current_output, &standard_output);
+  EXPECT_EQ(current_input, &standard_input);
+  EXPECT_EQ(current_error_channel, &standard_error);
+  for (const text_channel* c : {&standard_input, &standard_output, &standard_error}) {
+    EXPECT_TRUE(c->is_standard);
+    EXPECT_EQ(c->page, 1);
+    EXPECT_EQ(c->line, 1);
+    EXPECT_EQ(c->col, 1);
+    EXPECT_EQ(c->line_length, 0);
+    EXPECT_EQ(c->page_length, 0);
+  }
+  EXPECT_EQ(standard_input.mode, file_mode::in_file);
+  EXPECT_EQ(standard_output.mode, file_mode::out_file);
+  EXPECT_EQ(standard_output.stream, stdout);
+  open_channels = saved;
+}
+
+}  // namespace

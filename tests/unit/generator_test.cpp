@@ -1,0 +1,176 @@
+#include "table/generator.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "error_matchers.h"
+#include "runtime/platform.h"
+
+namespace {
+
+std::uint32_t bits(float f) {
+  return std::bit_cast<std::uint32_t>(f);
+}
+
+class Generator : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::init_float(); }
+  generator_state g = initial_generator_state();
+};
+
+TEST_F(Generator, StateAfterKnownCalls) {
+  struct expected {
+    int call;
+    std::int32_t x, y, z;
+  };
+  const expected trace[] = {{1, 15109, 19245, 16217},
+                            {2, 10776, 10309, 3111},
+                            {3, 26558, 17291, 14479},
+                            {20, 2819, 20191, 26391}};
+  int call = 0;
+  for (const expected& e : trace) {
+    while (call < e.call) {
+      wichmann_hill(g);
+      ++call;
+    }
+    EXPECT_EQ(g.randomx, e.x) << "after call " << e.call;
+    EXPECT_EQ(g.randomy, e.y) << "after call " << e.call;
+    EXPECT_EQ(g.randomz, e.z) << "after call " << e.call;
+  }
+}
+
+TEST_F(Generator, SumAndResultBitPatterns) {
+  struct expected {
+    int call;
+    std::uint32_t w, result;
+  };
+  const expected calls[] = {
+      {1, 0x3FD5A0BD, 0x3F2B417A},  // N = 1: 5611709 / 2^23
+      {2, 0x3F4C7B3F, 0x3F4C7B3F},  // N = 0: w itself
+      {6, 0x3F87F518, 0x3D7EA300},  // 65187 / 2^20
+  };
+  generator_state copy = g;
+  int call = 0;
+  for (const expected& e : calls) {
+    while (call < e.call - 1) {
+      wichmann_hill(g);
+      ++call;
+    }
+    copy = g;
+    EXPECT_EQ(bits(quotient_sum(copy)), e.w) << "call " << e.call;
+    EXPECT_EQ(bits(wichmann_hill(g)), e.result) << "call " << e.call;
+    ++call;
+  }
+  EXPECT_EQ(bits(5611709.0f / 8388608.0f), 0x3F2B417Au);
+}
+
+TEST_F(Generator, TwentyCallsStayPositiveAndWithinTheirRanges) {
+  float w_min = 10, w_max = -10;
+  int w_min_call = 0, w_max_call = 0;
+  float last = 0;
+  for (int call = 1; call <= 20; ++call) {
+    generator_state copy = g;
+    const float w = quotient_sum(copy);
+    if (w < w_min) w_min = w, w_min_call = call;
+    if (w > w_max) w_max = w, w_max_call = call;
+    last = wichmann_hill(g);
+    EXPECT_GE(g.randomx, 1070);
+    EXPECT_LE(g.randomx, 26963);
+    EXPECT_GE(g.randomy, 613);
+    EXPECT_LE(g.randomy, 27575);
+    EXPECT_GE(g.randomz, 2113);
+    EXPECT_LE(g.randomz, 27373);
+  }
+  EXPECT_EQ(bits(w_min), 0x3F1CE004u);
+  EXPECT_EQ(w_min_call, 4);
+  EXPECT_EQ(bits(w_max), 0x3FF72480u);
+  EXPECT_EQ(w_max_call, 7);
+  EXPECT_EQ(bits(last), 0x3F213280u);  // 82533 / 2^17
+}
+
+TEST_F(Generator, NegativeStates) {
+  g.randomx = -200;  // m = 154, t = -1, p = -3933, s = -3931, then + 30269
+  wichmann_hill(g);
+  EXPECT_EQ(g.randomx, 26338);
+
+  g = initial_generator_state();
+  g.randomx = -34;  // the value after the 48th call from the seeds
+  wichmann_hill(g);
+  EXPECT_EQ(g.randomx, 24455);
+}
+
+TEST(FractionalPart, RoundsHalvesAwayFromZero) {
+  platform::init_float();
+  const struct {
+    float w, result;
+  } cases[] = {
+      {0.5f, 0.5f}, {1.5f, 0.5f},    {2.0f, 0.0f},  {0.25f, 0.25f},
+      {0.0f, 1.0f}, {-0.25f, 0.75f}, {-1.0f, 1.0f}, {2.75f, 0.75f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fractional_part(c.w), c.result) << "w = " << c.w;
+}
+
+generator_state with(void (*poison)(generator_state&)) {
+  generator_state g = initial_generator_state();
+  poison(g);
+  return g;
+}
+
+TEST(GeneratorChecks, EachCheckCarriesItsLocation) {
+  platform::init_float();
+  const struct {
+    const char* what;
+    void (*poison)(generator_state&);
+    const char* report;
+  } cases[] = {
+      {"first product", [](generator_state& g) { g.ax = 1 << 30; },
+       "CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"},
+      {"first doubled quotient",
+       [](generator_state& g) { g.randomx = INT32_MIN, g.ax = 1, g.bx = 1; },
+       "CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"},
+      {"first wrap", [](generator_state& g) { g.cx = INT32_MIN; },
+       "CONSTRAINT_ERROR : aleatab_k09:45 overflow check failed"},
+      {"second product", [](generator_state& g) { g.ay = 1 << 30; },
+       "CONSTRAINT_ERROR : aleatab_k09:46 overflow check failed"},
+      {"second wrap", [](generator_state& g) { g.cy = INT32_MIN; },
+       "CONSTRAINT_ERROR : aleatab_k09:47 overflow check failed"},
+      {"third doubled quotient",
+       [](generator_state& g) { g.randomz = INT32_MAX, g.az = 1, g.bz = 1; },
+       "CONSTRAINT_ERROR : aleatab_k09:48 overflow check failed"},
+      {"third wrap", [](generator_state& g) { g.cz = INT32_MIN; },
+       "CONSTRAINT_ERROR : aleatab_k09:49 overflow check failed"},
+      {"quotient beyond Single real", [](generator_state& g) { g.fx = 1e-40f; },
+       "CONSTRAINT_ERROR : aleatab_k09:50 range check failed"},
+      {"division by a zero divisor", [](generator_state& g) { g.fy = 0.0f; },
+       "CONSTRAINT_ERROR : aleatab_k09:50 range check failed"},
+      {"sum beyond Integer", [](generator_state& g) { g.fz = 1e-6f; },
+       "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed"},
+      {"zero modulus divisor", [](generator_state& g) { g.bx = 0; },
+       "CONSTRAINT_ERROR : aleatab_k09:44 divide by zero"},
+  };
+  for (const auto& c : cases) {
+    generator_state g = with(c.poison);
+    EXPECT_EQ(raised_by([&] { wichmann_hill(g); }), c.report) << c.what;
+  }
+}
+
+TEST(GeneratorChecks, ComponentKeepsItsValueWhenItsStepsFail) {
+  generator_state g = initial_generator_state();
+  g.ay = 1 << 30;
+  EXPECT_NE(raised_by([&] { wichmann_hill(g); }), "nothing raised");
+  EXPECT_EQ(g.randomx, 15109);  // the first component was updated before the failure
+  EXPECT_EQ(g.randomy, 20001);
+  EXPECT_EQ(g.randomz, 30001);
+}
+
+TEST(FractionalPart, ChecksTheRangeOfItsRounding) {
+  EXPECT_EQ(raised_by([] { fractional_part(3e9f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  EXPECT_EQ(raised_by([] { fractional_part(-3e9f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  EXPECT_EQ(raised_by([] { fractional_part(2147483520.0f); }), "nothing raised");
+}
+
+}  // namespace

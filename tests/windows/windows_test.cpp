@@ -1,0 +1,243 @@
+// The 32-bit Windows program and its fixtures, run under Wine as a user meets them: exact bytes on
+// standard output and standard error, and the exit status. Every line end reaches the device as
+// CR LF, the report's too.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expected_table.h"
+#include "run_expectations.h"
+#include "runtime/platform.h"
+#include "subprocess.h"
+#include "table/generator.h"
+
+namespace {
+
+const std::string program = ALEATAB_WINDOWS_PROGRAM;  // empty without the cross compiler
+const std::string fixtures = ALEATAB_WINDOWS_FIXTURES;
+const std::string wine = ALEATAB_WINE;  // empty without Wine
+const std::string wine_prefix = ALEATAB_WINE_PREFIX;
+
+const std::string crlf = "\r\n";
+
+std::string report(const std::string& line) {
+  return ::report(line, crlf);
+}
+
+class WindowsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (program.empty())
+      GTEST_SKIP() << "no i686-w64-mingw32-g++: the Windows program is not built";
+    if (wine.empty() || access(wine.c_str(), X_OK) != 0) GTEST_SKIP() << "no wine to run it";
+  }
+
+  // Under Wine, in the build tree's prefix; the limit variable is left out unless a test sets it.
+  static run_result run(const std::string& exe, run_options options = {}) {
+    options.launcher = {wine};
+    options.env_set.push_back("WINEPREFIX=" + wine_prefix);
+    options.env_set.push_back("WINEDEBUG=-all");
+    const bool sets_limit =
+        std::any_of(options.env_set.begin(), options.env_set.end(),
+                    [](const std::string& s) { return s.rfind("VORK_MEMORY_LIMIT=", 0) == 0; });
+    if (!sets_limit) options.env_unset.push_back("VORK_MEMORY_LIMIT");
+    return run_program(exe, options);
+  }
+};
+
+// A folder of a few files for the wildcards to match, removed with the test.
+class WindowsCommandLine : public WindowsProgram {
+ protected:
+  void SetUp() override {
+    WindowsProgram::SetUp();
+    if (IsSkipped()) return;
+    char name[] = "/tmp/aleatab_wildcards_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+    for (const char* file : {"a.txt", "b.txt", "c.dat"}) {
+      std::FILE* f = std::fopen((folder + "/" + file).c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+    }
+  }
+  void TearDown() override {
+    if (folder.empty()) return;
+    for (const char* file : {"a.txt", "b.txt", "c.dat"}) unlink((folder + "/" + file).c_str());
+    rmdir(folder.c_str());
+  }
+  std::string folder;
+};
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(WindowsProgram, TableWithCrLfLineEnds) {
+  const run_result r = run(program);
+  EXPECT_EQ(r.out.size(), 496u);
+  std::size_t line_ends = 0;
+  for (std::size_t at = r.out.find(crlf); at != std::string::npos; at = r.out.find(crlf, at + 2)) {
+    ++line_ends;
+  }
+  EXPECT_EQ(line_ends, 22u);
+  expect_run(r, {expected_table(crlf), "", 0}, "normal run");
+}
+
+TEST_F(WindowsCommandLine, AnyCommandLineGivesTheTable) {
+  const std::vector<std::vector<std::string>> command_lines = {{},
+                                                               {"*"},
+                                                               {"*.txt", "?.dat", "[ab]*"},
+                                                               {"-h", "--help"},
+                                                               {"\"quoted arg\"", "a b"},
+                                                               {std::string(1000, 'a')}};
+  for (const auto& args : command_lines) {
+    run_options options;
+    options.args = args;
+    options.working_directory = folder;
+    expect_run(run(program, options), {expected_table(crlf), "", 0},
+               args.empty() ? "no arguments" : args[0]);
+  }
+}
+
+// The wildcard setting of the start-up: patterns that match are expanded into the file names, one
+// that matches nothing stays as it was typed.
+TEST_F(WindowsCommandLine, WildcardsAreExpanded) {
+  run_options options;
+  options.args = {"*.txt", "c?dat", "*.none", "plain"};
+  options.working_directory = folder;
+  const run_result r = run(fixtures + "/windows_arguments.exe", options);
+  const std::vector<std::string> expected = {"*.none\r", "a.txt\r", "b.txt\r", "c.dat\r",
+                                             "plain\r"};
+  EXPECT_EQ(sorted_lines(r.out), expected) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST_F(WindowsProgram, MemoryLimitLeavingNoRoom) {
+  for (const char* value : {"0", "", "none"}) {
+    run_options options;
+    options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};
+    expect_run(run(program, options), {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1},
+               std::string("limit '") + value + "'");
+  }
+}
+
+TEST_F(WindowsProgram, NormalMemoryLimit) {
+  for (const char* value : {"1", "64", "4194299"}) {
+    run_options options;
+    options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};
+    expect_run(run(program, options), {expected_table(crlf), "", 0}, std::string("limit ") + value);
+  }
+}
+
+// Wine hands the program's writes to the Linux descriptor: /dev/full answers ENOSPC and a pipe
+// without a reader EPIPE (Wine ignores SIGPIPE), and either comes back as a failed write.
+TEST_F(WindowsProgram, OutputThatRefusesWrites) {
+  const expected_run refused = {"", report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037"), 1};
+  for (output_target target : {output_target::dev_full, output_target::broken_pipe}) {
+    run_options options;
+    options.stdout_to = target;
+    expect_run(run(program, options), refused, "target " + std::to_string(int(target)));
+  }
+}
+
+// How the generator fixture writes a value: its Extended real bytes in hexadecimal.
+std::string extended_image(long double v) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &v, sizeof bytes);
+  std::string image;
+  for (int i = 9; i >= 0; --i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+    image += pair;
+  }
+  return image;
+}
+
+// The digits must not depend on the target. The expectation is the same generator built for this
+// machine, whose Single reals live in SSE registers and carry no excess precision; on the 32-bit
+// x87 target every rounding to Single real has to be made to happen.
+TEST_F(WindowsProgram, GeneratorGivesTheSameValuesAsHere) {
+  constexpr int draws = 2000;
+  // Sums of quotients whose fractional part needs its rounding (the negative ones), the bounds
+  // a state can reach, the halves and whole numbers, and the first and sixth sums of a run.
+  const std::uint32_t sums[] = {0xB1800000, 0xBCF9096C, 0xBC23D70A, 0xB089705F,
+                                0x00000000, 0x3E800000, 0x3F000000, 0x3FC00000,
+                                0x40000000, 0x403EEE63, 0x3FD5A0BD, 0x3F87F518};
+  run_options options;
+  options.args = {std::to_string(draws)};
+  platform::init_float();
+  generator_state state = initial_generator_state();
+  std::vector<std::string> expected;
+  for (int n = 0; n < draws; ++n) expected.push_back(extended_image(wichmann_hill(state)));
+  for (std::uint32_t pattern : sums) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(pattern));
+    options.args.push_back(hex);
+    float w;
+    std::memcpy(&w, &pattern, sizeof w);
+    expected.push_back(extended_image(fractional_part(w)));
+  }
+
+  const run_result r = run(fixtures + "/windows_generator.exe", options);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  std::vector<std::string> seen;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) seen.push_back(line);
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string what = i < draws ? "draw " + std::to_string(i + 1)
+                                       : "fractional part of " + options.args[i - draws + 1];
+    EXPECT_EQ(seen[i], expected[i] + "\r") << what;
+  }
+}
+
+struct fault_case {
+  const char* mode;
+  const char* report_line;
+};
+
+void PrintTo(const fault_case& c, std::ostream* os) {
+  *os << c.mode;
+}
+
+class WindowsFault : public WindowsProgram, public ::testing::WithParamInterface<fault_case> {};
+
+// The fixture starts a row, then faults: the end of the run completes the row before the report.
+TEST_P(WindowsFault, ReportedThroughTheFilter) {
+  run_options options;
+  options.args = {GetParam().mode};
+  expect_run(run(fixtures + "/windows_fault_cases.exe", options),
+             {"   1 - " + crlf, report(GetParam().report_line), 1}, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WindowsFault,
+    ::testing::Values(
+        fault_case{"null", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"page_above_unreadable", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"page_above_readable",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"misaligned", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        // Windows names a real stack overflow itself, so it takes the stack-overflow row.
+        fault_case{"stack", "STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"},
+        fault_case{"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+        fault_case{"breakpoint", "PROGRAM_ERROR : unhandled signal"},
+        fault_case{"illegal", "PROGRAM_ERROR : unhandled signal"},
+        fault_case{"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+        fault_case{"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"}),
+    [](const ::testing::TestParamInfo<fault_case>& c) { return std::string(c.param.mode); });
+
+}  // namespace
