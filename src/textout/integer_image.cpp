@@ -47,9 +47,13 @@ int put_blanks(char* s, int p, int n) {
 
 }  // namespace
 
-int set_image_unsigned(std::uint32_t v, char* s, int p) { return append_digits(v, s, p); }
+int set_image_unsigned(std::uint32_t v, char* s, int p) {
+  return append_digits(v, s, p);
+}
 
-int set_image_unsigned_64(std::uint64_t v, char* s, int p) { return append_digits(v, s, p); }
+int set_image_unsigned_64(std::uint64_t v, char* s, int p) {
+  return append_digits(v, s, p);
+}
 
 int set_image_integer(std::int32_t v, char* s, int p) {
   if (v < 0) s[p++] = '-';
