@@ -152,18 +152,13 @@ void on_fault(int, siginfo_t* info, void* context) {
 }  // namespace
 
 void process_start() {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigset_t faults;
-  sigemptyset(&faults);
-  for (int signo : fault_signals) {
-    sigaction(signo, &action, nullptr);
-    sigaddset(&faults, signo);
-  }
-  sigprocmask(SIG_UNBLOCK, &faults, nullptr);
+  // Faults need no reset to their default handling: a new process has no handlers of its own,
+  // and the kernel delivers a processor fault with its default action even when the signal was
+  // left ignored or blocked.
   // A closed pipe or a file-size limit must come back as a failed write, to be reported as one.
+  struct sigaction action = {};
   action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
   sigaction(SIGPIPE, &action, nullptr);
   sigaction(SIGXFSZ, &action, nullptr);
 }
