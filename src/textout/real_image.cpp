@@ -231,12 +231,13 @@ std::uint64_t put_last_digits(std::uint64_t v, char* s, int p, int n) {
   return v / 10;
 }
 
-// Steps 7 and 8 for a magnitude that is a Single real, when F <= 17 and |v| * 10^F stays below
-// 10^18, which covers every value the program prints. The two Extended operations of step 7 are
-// then exact: |v| has 24 significant bits and 10^F = 5^F * 2^F with 5^F below 2^40, so |v| * 10^F
-// fits the 64-bit significand, and so does |v| * 10^F + 0.5 (its significand is shown below to stay
-// under 2^64). D is therefore the integer that step 7 computes, found here without the unit, and
-// laid out as step 8 lays it out. Any other value takes the general path.
+// The fixed notation's digits and layout for a magnitude that is a Single real, when F <= 17 and
+// |v| * 10^F stays below 10^18, which covers every value the program prints. The two Extended
+// operations of scaled_digits (the product and the added half) are then exact: |v| has 24
+// significant bits and 10^F = 5^F * 2^F with 5^F below 2^40, so |v| * 10^F fits the 64-bit
+// significand, and so does |v| * 10^F + 0.5 (its significand is shown below to stay under 2^64). D
+// is therefore the integer that scaled_digits computes, found here without the unit, and laid out
+// as fixed_layout lays it out. Any other value takes the general path.
 bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   constexpr std::uint64_t ten_to_18 = 1000000000000000000u;
   if (F > 17 || (c.v.significand & ((std::uint64_t{1} << 40) - 1)) != 0) return false;
@@ -249,7 +250,7 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   // N + 2^62 < 2^63.5 + 2^62 < 2^64: the sum does not overflow.
   const std::uint64_t D = (N + (std::uint64_t{1} << (shift - 1))) >> shift;
 
-  // Step 8: the digits before the point (a lone 0 when D < 10^F), the point, the last F digits.
+  // The layout: the digits before the point (a lone 0 when D < 10^F), the point, the last F digits.
   const int before_point = D < pow10[F] ? 1 : decimal_length(D) - F;
   p = set_blanks_and_sign(s, p, c.sign, fore - before_point);
   s[p + before_point] = '.';
@@ -258,9 +259,10 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   return true;
 }
 
-// Step 7: D := |v| * 10^F rounded to an integer, by the Extended operations the spec gives. The
-// table program never comes here (single_real_image takes all its values), so this path and the
-// ones below it are built for size.
+// D := |v| * 10^F rounded to an integer, by Extended operations: the powers of ten go in up to
+// 10^22 at a time, and once the magnitude reaches 10^18 only 18 significant digits are taken, the
+// rest being zeros. The table program never comes here (single_real_image takes all its values),
+// so this path and the ones below it are built for size.
 [[gnu::cold]] void scaled_digits(conversion& c, int F) {
   int pending = F;  // powers of ten still to multiply in
   for (;;) {
@@ -285,7 +287,8 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   }
 }
 
-// Step 8: the layout of D.
+// The fixed notation's layout of D: the integer digits right-justified in fore positions (a lone
+// 0 when there are none), the point, F digits.
 [[gnu::cold]] int fixed_layout(conversion& c, int F, int fore, char* s, int p) {
   const int d = c.ndigits;
   if (d <= F) {
