@@ -173,7 +173,15 @@ void install_fault_filter(fault_filter filter) {
   action.sa_sigaction = on_fault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int signo : fault_signals) sigaction(signo, &action, nullptr);
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signo : fault_signals) {
+    sigaction(signo, &action, nullptr);
+    sigaddset(&faults, signo);
+  }
+  // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
+  // blocked with its default action, bypassing the handler.
+  sigprocmask(SIG_UNBLOCK, &faults, nullptr);
 }
 
 bool readable(std::uintptr_t address) {

@@ -57,6 +57,24 @@ TEST(Report, ProcessorFaults) {
   for (const report_case& c : cases) expect_report("fault_cases", c);
 }
 
+// Signal dispositions set to be ignored and a signal mask survive exec: the filter must be
+// reached all the same.
+TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
+  const report_case cases[] = {
+      {"null", "", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {"divide", "", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {"breakpoint", "", "PROGRAM_ERROR : unhandled signal"},
+  };
+  for (const report_case& c : cases) {
+    run_options options;
+    options.args = {c.mode};
+    options.hostile_signals = true;
+    const run_result r = run_program(fixture("fault_cases"), options);
+    EXPECT_EQ(r.err, report(c.report_line)) << c.mode;
+    EXPECT_EQ(r.exit_status, 1) << c.mode;
+  }
+}
+
 TEST(Report, FloatingPointNeverFaults) {
   run_options options;
   options.args = {"float"};

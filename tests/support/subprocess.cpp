@@ -102,6 +102,15 @@ run_result run_program(const std::string& program, const run_options& options) {
   if (pid < 0) fail("fork");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    if (options.hostile_signals) {
+      sigset_t faults;
+      sigemptyset(&faults);
+      for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+        signal(signo, SIG_IGN);
+        sigaddset(&faults, signo);
+      }
+      sigprocmask(SIG_BLOCK, &faults, nullptr);
+    }
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
     switch (options.stdout_to) {

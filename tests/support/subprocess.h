@@ -21,6 +21,7 @@ struct run_options {
   output_target stdout_to = output_target::pipe;
   long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes for output_target::file
   std::string working_directory;   // empty: the test's own
+  bool hostile_signals = false;    // start with the fault signals blocked and ignored
 };
 
 struct run_result {
