@@ -17,15 +17,6 @@ void append(exception_occurrence& e, char c) {
   e.msg[e.msg_length++] = c;
 }
 
-int decimal_digits(int line) {
-  int k = 1;
-  while (line >= 10) {
-    line /= 10;
-    ++k;
-  }
-  return k;
-}
-
 }  // namespace
 
 exception_data constraint_error = identity("CONSTRAINT_ERROR");
@@ -54,15 +45,13 @@ void set_exception_c_msg(const exception_data& id, const char* first, int line,
   for (const char* c = first; *c != '\0' && e.msg_length < max_message_length; ++c) append(e, *c);
 
   if (line > 0) {
-    const int k = decimal_digits(line);
+    char digits[10];
+    int k = 0;
+    for (int rest = line; rest > 0; rest /= 10) digits[k++] = static_cast<char>('0' + rest % 10);
     // The line goes in whole or not at all.
     if (e.msg_length <= max_message_length - (k + 1)) {
       append(e, ':');
-      for (int i = k - 1; i >= 0; --i) {
-        int divisor = 1;
-        for (int j = 0; j < i; ++j) divisor *= 10;
-        append(e, static_cast<char>('0' + line / divisor % 10));
-      }
+      while (k > 0) append(e, digits[--k]);
     }
   }
 
