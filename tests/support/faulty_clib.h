@@ -1,5 +1,6 @@
-// A C library layer for tests: forwards every call like the product's, but can make one output
-// call or one allocation fail, once or from then on.
+// A C library layer for tests, linked in the place of the product's writes and allocations: it
+// forwards fwrite, fputc and malloc, but can make one output call or one allocation fail, once or
+// from then on.
 //
 // Output calls are the fwrite and fputc calls on any stream but stderr, counted from 1. In-process
 // tests set the plan with faulty_clib::reset; a program linked with this layer reads it from the

@@ -1,0 +1,37 @@
+// The C library calls that every build forwards as they are; only writes and allocations are
+// ever made to fail, and their layer is linked apart (clib.cpp in the product).
+#include <cstdlib>
+
+#include "runtime/clib.h"
+#include "runtime/platform.h"
+
+namespace clib {
+
+std::FILE* std_in() {
+  return stdin;
+}
+std::FILE* std_out() {
+  return stdout;
+}
+std::FILE* std_err() {
+  return stderr;
+}
+
+int setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
+  return std::setvbuf(stream, buffer, mode, size);
+}
+
+const char* getenv(const char* name) {
+  return std::getenv(name);
+}
+void free(void* block) {
+  std::free(block);
+}
+std::size_t msize(void* block) {
+  return platform::block_size(block);
+}
+void exit(int status) {
+  std::exit(status);
+}
+
+}  // namespace clib
