@@ -140,8 +140,10 @@ TEST(generator_long_run, sum_of_the_quotients_stays_within_its_bounds) {
   }
   EXPECT_TRUE(w_low >= -0.0304f && w_low < -0.0303f) << w_low;
   EXPECT_TRUE(w_high > 2.9832f && w_high <= 2.9833f) << w_high;
-  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<long double>(w_low) + 1));
-  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<long double>(w_high) - 2));
+  // w + 1 and w - 2 are exact in a double here (w's last bit is 2^-29 or 2^-22), so the cast
+  // rounds them once, to nearest.
+  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<double>(w_low) + 1));
+  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<double>(w_high) - 2));
 }
 
 // The three components together repeat with the least common multiple of their periods once

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "exact_decimal.h"
+#include "runtime/extended_soft.h"
 #include "textout/real_image.h"
 
 namespace {
@@ -51,7 +52,7 @@ const std::array<std::uint32_t, sample_afts>& sample_limits() {
 
 std::string product_image(std::uint32_t bits, int fore, int aft, int exp) {
   char s[real_image_size];
-  const auto v = static_cast<long double>(std::bit_cast<float>(bits));
+  const extended_real v = extended_soft::from_single(std::bit_cast<float>(bits));
   const int p = set_image_real(v, static_cast<field>(fore), static_cast<field>(aft),
                                static_cast<field>(exp), s, 0);
   return {s, static_cast<std::size_t>(p)};

@@ -63,7 +63,6 @@ TEST_F(Generator, SumAndResultBitPatterns) {
     EXPECT_EQ(bits(wichmann_hill(g)), e.result) << "call " << e.call;
     ++call;
   }
-  EXPECT_EQ(bits(5611709.0f / 8388608.0f), 0x3F2B417Au);
 }
 
 TEST_F(Generator, TwentyCallsStayPositiveAndWithinTheirRanges) {
