@@ -129,19 +129,24 @@ bool takes_nan_path(extended_real a, extended_real b) {
   return invalid_encoding(a) || invalid_encoding(b) || is_nan(a) || is_nan(b);
 }
 
-// 128-bit significand:extra shifted right by n >= 0, the bits shifted out jammed into bit 0.
-void shift_right_jam_128(u64& high, u64& low, int n) {
-  if (n == 0) return;
-  if (n < 64) {
-    low = (high << (64 - n)) | (low >> n) | ((low << (64 - n)) != 0 ? 1 : 0);
-    high >>= n;
+// The significand of the smaller operand brought to the larger one's exponent, n >= 0 bits to the
+// right, as high:low; what leaves the low word sets its lowest bit. Exact up to n = 64.
+void align(u64 significand, int n, u64& high, u64& low) {
+  if (n == 0) {
+    high = significand;
+    low = 0;
+  } else if (n < 64) {
+    high = significand >> n;
+    low = significand << (64 - n);
+  } else if (n == 64) {
+    high = 0;
+    low = significand;
   } else if (n < 128) {
-    const u64 rest = (n == 64 ? 0 : high << (128 - n)) | low;
-    low = (n == 64 ? high : high >> (n - 64)) | (rest != 0 ? 1 : 0);
     high = 0;
+    low = (significand >> (n - 64)) | ((significand << (128 - n)) != 0 ? 1 : 0);
   } else {
-    low = (high | low) != 0 ? 1 : 0;
     high = 0;
+    low = 1;  // the significand is not 0
   }
 }
 
@@ -151,8 +156,8 @@ bool magnitude_below(const unpacked& a, const unpacked& b) {
 
 extended_real add_magnitudes(bool sign, unpacked a, unpacked b) {
   if (a.exponent < b.exponent) std::swap(a, b);
-  u64 high = b.significand, low = 0;
-  shift_right_jam_128(high, low, a.exponent - b.exponent);
+  u64 high, low;
+  align(b.significand, a.exponent - b.exponent, high, low);
   u64 sum = a.significand + high;
   int exponent = a.exponent;
   if (sum < a.significand) {  // the carry out of the top bit
@@ -169,8 +174,8 @@ extended_real subtract_magnitudes(bool sign, unpacked a, unpacked b) {
     std::swap(a, b);
     sign = !sign;
   }
-  u64 high = b.significand, low = 0;
-  shift_right_jam_128(high, low, a.exponent - b.exponent);
+  u64 high, low;
+  align(b.significand, a.exponent - b.exponent, high, low);
   // (a.significand : 0) - (high : low)
   const u64 borrow = low != 0 ? 1 : 0;
   low = 0 - low;
@@ -359,9 +364,10 @@ extended_real div(extended_real a, extended_real b) {
   }
   u64 rest;
   const u64 q = divide_128(high, low, ub.significand, rest);
-  // Only where the remainder lies against half the divisor matters to the rounding.
-  const u64 other = ub.significand - rest;
-  const u64 extra = rest == 0 ? 0 : rest > other ? 0xC000000000000000u : rest == other ? half : 1;
+  // Only where the remainder lies against half the divisor matters to the rounding, and it is
+  // never exactly half: that would make the quotient of two 64-bit significands an odd number of
+  // 65 bits, whose odd factor would have to divide the dividend's.
+  const u64 extra = rest == 0 ? 0 : rest > ub.significand - rest ? 0xC000000000000000u : 1;
   return round_pack(sign, exponent, q, extra);
 }
 
