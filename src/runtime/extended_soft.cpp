@@ -130,8 +130,10 @@ bool takes_nan_path(extended_real a, extended_real b) {
 }
 
 // The significand of the smaller operand brought to the larger one's exponent, n >= 0 bits to the
-// right, as high:low; what leaves the low word sets its lowest bit. Exact up to n = 64.
+// right, as high:low; what leaves the low word sets its lowest bit. Exact up to n = 64. Past 127
+// bits the operand is only a nonzero amount below a quarter of the last place, as it is at 127.
 void align(u64 significand, int n, u64& high, u64& low) {
+  if (n > 127) n = 127;
   if (n == 0) {
     high = significand;
     low = 0;
@@ -141,12 +143,9 @@ void align(u64 significand, int n, u64& high, u64& low) {
   } else if (n == 64) {
     high = 0;
     low = significand;
-  } else if (n < 128) {
-    high = 0;
-    low = (significand >> (n - 64)) | ((significand << (128 - n)) != 0 ? 1 : 0);
   } else {
     high = 0;
-    low = 1;  // the significand is not 0
+    low = (significand >> (n - 64)) | ((significand << (128 - n)) != 0 ? 1 : 0);
   }
 }
 

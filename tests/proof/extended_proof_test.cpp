@@ -79,6 +79,8 @@ const operand classes[] = {
     {"two less an ulp", {~std::uint64_t{0}, bias}},
     {"half an ulp of one", {top, bias - 64}},
     {"a quarter ulp of one", {top, bias - 65}},
+    {"a quarter ulp of one and a bit", {top | 1, bias - 65}},  // a tie but for its last bit
+    {"2^-127 and a bit", {top | 1, bias - 127}},
     {"just over half an ulp of one", {top | 1, bias - 64}},
     {"three halves of an ulp of one", {top | (top >> 1), bias - 63}},
     {"one half", {top, bias - 1}},
