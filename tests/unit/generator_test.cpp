@@ -111,6 +111,35 @@ TEST(FractionalPart, RoundsHalvesAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(fractional_part(c.w), c.result) << "w = " << c.w;
 }
 
+// For 0 < w < 0.5 the integer part taken is 0 and the result is w itself, down to the smallest
+// subnormal; the values around that range keep their results (1.0 for 0 and for any tiny
+// negative w, whose w + 1 rounds to 1).
+TEST(FractionalPart, OfTinyAndSmallValues) {
+  platform::init_float();
+  const struct {
+    std::uint32_t w, result;
+  } cases[] = {
+      {0x00000001, 0x00000001},  // the smallest subnormal, 2^-149
+      {0x007FFFFF, 0x007FFFFF},  // the largest subnormal
+      {0x00800000, 0x00800000},  // the smallest normal
+      {0x0D800000, 0x0D800000},  // 2^-100
+      {0x1F000000, 0x1F000000},  // 2^-65
+      {0x1F3FFFFF, 0x1F3FFFFF},  // about 4.07e-20, the largest whose rounded steps reach -1
+      {0x1F400000, 0x1F400000},
+      {0x1F800000, 0x1F800000},  // 2^-64
+      {0x3EFFFFFF, 0x3EFFFFFF},  // the largest Single real below 0.5
+      {0x3F000000, 0x3F000000},  // 0.5: N = 0 from the other side
+      {0x00000000, 0x3F800000},  // 0 gives 1.0
+      {0x80000000, 0x3F800000},  // so does -0
+      {0x80000001, 0x3F800000},  // -2^-149 + 1 rounds to 1.0
+      {0x9F3FFFFF, 0x3F800000},
+      {0xBF000000, 0x3F000000},  // -0.5: N = -1
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bits(fractional_part(std::bit_cast<float>(c.w))), c.result) << std::hex << c.w;
+  }
+}
+
 generator_state with(void (*poison)(generator_state&)) {
   generator_state g = initial_generator_state();
   poison(g);

@@ -85,6 +85,17 @@ TEST(RealImage, OtherFields) {
       {infinity, 0, 0, 0, "+Inf"},
       {infinity, 3, 2, 2, "+Inf*****"},
       {quiet_nan, 1, 1, 1, "NaN**"},
+      // The zero, infinity and NaN layouts with an exponent: E+ and max(exp - 1, 1) zeros after
+      // a zero; fore + aft + 1 - 4 (or - 3 for NaN) stars and exp + 1 more after the others.
+      {{0, 0}, 2, 1, 1, " 0.0E+0"},
+      {{0, 0}, 2, 1, 2, " 0.0E+0"},
+      {{0, 0x8000}, 3, 2, 4, " -0.00E+000"},
+      {{0, 0x8000}, 0, 0, 6, "-0.0E+00000"},
+      {infinity, 3, 2, 1, "+Inf****"},
+      {minus_infinity, 1, 1, 5, "-Inf******"},  // fore + aft + 1 - 4 < 0: none for the field
+      {quiet_nan, 2, 0, 3, "NaN****"},
+      {{0x8000000000000001u, 0xFFFF}, 4, 3, 2, "NaN********"},  // a signalling NaN, negative
+      {{0x4000000000000000u, 0x3FFF}, 3, 7, 0, "NaN********"},  // an unnormal
   };
   for (const auto& c : cases) {
     EXPECT_EQ(image(c.v, c.fore, c.aft, c.exp), c.image)
