@@ -82,7 +82,8 @@ std::string expected_fixed_image(bool negative, uint128 rounded, int fore, int p
   return before + "." + digits.substr(point);
 }
 
-bool expected_exponent_image(std::uint32_t bits, int fore, int places, int exp, std::string& image) {
+bool expected_exponent_image(std::uint32_t bits, int fore, int places, int exp,
+                             std::string& image) {
   const uint128 low = power_of_ten(places), high = power_of_ten(places + 1);
   if (truncated_scaled_magnitude(bits, 0) >= high) return false;
   int k = 0;  // the power of ten that brings |v| into [10^places, 10^(places + 1))

@@ -116,7 +116,8 @@ std::vector<operand> all_classes() {
   std::vector<operand> all;
   for (const operand& o : classes) {
     all.push_back(o);
-    all.push_back({o.what, {o.v.significand, static_cast<std::uint16_t>(o.v.sign_exponent | 0x8000)}});
+    all.push_back(
+        {o.what, {o.v.significand, static_cast<std::uint16_t>(o.v.sign_exponent | 0x8000)}});
   }
   return all;
 }
@@ -164,7 +165,8 @@ void compare_one(extended_real a, check_tally& tally) {
   for (const unary_operation& op : unary_operations) {
     if (!same(op.soft(a), op.x87(a))) fail(std::string(op.name) + "(" + hex(a) + ")");
   }
-  const std::uint32_t soft = bits(extended_soft::to_single(a)), x87 = bits(extended_x87::to_single(a));
+  const std::uint32_t soft = bits(extended_soft::to_single(a)),
+                      x87 = bits(extended_x87::to_single(a));
   if (soft != x87) {
     char s[48];
     std::snprintf(s, sizeof s, ": %08X, the unit %08X", static_cast<unsigned>(soft),
@@ -203,16 +205,30 @@ extended_real random_pattern(std::uint64_t r, std::uint64_t s) {
   std::uint64_t significand = s;
   std::uint16_t exponent = static_cast<std::uint16_t>(r & 0x7FFF);
   switch ((r >> 16) % 8) {
-    case 0: exponent = (r >> 19) % 2 == 0 ? 0 : 0x7FFF; break;
-    case 1: exponent = static_cast<std::uint16_t>(bias - 70 + (r >> 19) % 140); break;
-    case 2: exponent = static_cast<std::uint16_t>((r >> 19) % 70); break;
-    case 3: exponent = static_cast<std::uint16_t>(0x7FFF - 70 + (r >> 19) % 70); break;
-    default: break;
+    case 0:
+      exponent = (r >> 19) % 2 == 0 ? 0 : 0x7FFF;
+      break;
+    case 1:
+      exponent = static_cast<std::uint16_t>(bias - 70 + (r >> 19) % 140);
+      break;
+    case 2:
+      exponent = static_cast<std::uint16_t>((r >> 19) % 70);
+      break;
+    case 3:
+      exponent = static_cast<std::uint16_t>(0x7FFF - 70 + (r >> 19) % 70);
+      break;
+    default:
+      break;
   }
   switch ((r >> 32) % 8) {
-    case 0: significand &= ~top; break;
-    case 1: break;
-    default: significand |= top; break;
+    case 0:
+      significand &= ~top;
+      break;
+    case 1:
+      break;
+    default:
+      significand |= top;
+      break;
   }
   if ((r >> 40) % 4 == 0) significand &= ~((std::uint64_t{1} << ((r >> 42) % 64)) - 1);
   return {significand, static_cast<std::uint16_t>(exponent | ((r >> 48) & 0x8000))};
@@ -235,8 +251,9 @@ check_tally check_random_pairs(std::uint64_t first, std::uint64_t end) {
   for (std::uint64_t i = first; i < end; ++i) {
     const std::uint64_t r = splitmix64(4 * i), s = splitmix64(4 * i + 1);
     const extended_real a = random_pattern(r, s);
-    const extended_real b = i % 2 == 0 ? random_pattern(splitmix64(4 * i + 2), splitmix64(4 * i + 3))
-                                       : close_to(a, splitmix64(4 * i + 2));
+    const extended_real b = i % 2 == 0
+                                ? random_pattern(splitmix64(4 * i + 2), splitmix64(4 * i + 3))
+                                : close_to(a, splitmix64(4 * i + 2));
     compare_one(a, tally);
     compare_all(a, b, tally);
   }
@@ -263,12 +280,11 @@ check_tally check_conversions(std::uint64_t first, std::uint64_t end, std::uint6
     const auto pattern = static_cast<std::uint32_t>(i * stride);
     const auto n = static_cast<std::int32_t>(pattern);
     const float f = std::bit_cast<float>(pattern);
-    const bool integer_same =
-        same(extended_soft::from_integer(n), extended_x87::from_integer(n));
+    const bool integer_same = same(extended_soft::from_integer(n), extended_x87::from_integer(n));
     const extended_real widened = extended_x87::from_single(f);
-    const bool single_same = same(extended_soft::from_single(f), widened) &&
-                             bits(extended_soft::to_single(widened)) ==
-                                 bits(extended_x87::to_single(widened));
+    const bool single_same =
+        same(extended_soft::from_single(f), widened) &&
+        bits(extended_soft::to_single(widened)) == bits(extended_x87::to_single(widened));
     if (!integer_same || !single_same) {
       if (tally.failures == 0) {
         char s[64];
@@ -284,31 +300,42 @@ check_tally check_conversions(std::uint64_t first, std::uint64_t end, std::uint6
 
 TEST(extended_real_proof, conversions_of_the_integer_and_float_classes) {
   platform::init_float();
-  const std::int32_t integers[] = {0,          1,          -1,         2,          -2,
-                                   INT32_MAX,  INT32_MIN,  INT32_MIN + 1, 1 << 30,  -(1 << 30),
-                                   (1 << 24) + 1, 30269,   -338,       0x7FFFFFFE, 65535};
+  const std::int32_t integers[] = {0,
+                                   1,
+                                   -1,
+                                   2,
+                                   -2,
+                                   INT32_MAX,
+                                   INT32_MIN,
+                                   INT32_MIN + 1,
+                                   1 << 30,
+                                   -(1 << 30),
+                                   (1 << 24) + 1,
+                                   30269,
+                                   -338,
+                                   0x7FFFFFFE,
+                                   65535};
   for (const std::int32_t n : integers) {
     EXPECT_TRUE(same(extended_soft::from_integer(n), extended_x87::from_integer(n))) << n;
   }
-  const std::uint32_t floats[] = {
-      0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000, 0x7F7FFFFF, 0xFF7FFFFF,
-      0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001, 0x7F800001, 0xFFBFFFFF, 0x3F800000,
-      0x3F2B417A, 0x46EC7A00, 0x46ECC600, 0x46ECE600, 0x3EFFFFFF, 0x1F3FFFFF};
+  const std::uint32_t floats[] = {0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000,
+                                  0x7F7FFFFF, 0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000,
+                                  0xFFC00001, 0x7F800001, 0xFFBFFFFF, 0x3F800000, 0x3F2B417A,
+                                  0x46EC7A00, 0x46ECC600, 0x46ECE600, 0x3EFFFFFF, 0x1F3FFFFF};
   for (const std::uint32_t f : floats) {
     const check_tally t = check_conversions(f, f + 1, 1);
     EXPECT_EQ(t.failures, 0u) << t.first_failure;
   }
-  const check_tally sample = check_in_parallel(0, (std::uint64_t{1} << 32) / 4099, slice,
-                                               [](std::uint64_t b, std::uint64_t e) {
-                                                 return check_conversions(b, e, 4099);
-                                               });
+  const check_tally sample = check_in_parallel(
+      0, (std::uint64_t{1} << 32) / 4099, slice,
+      [](std::uint64_t b, std::uint64_t e) { return check_conversions(b, e, 4099); });
   EXPECT_EQ(sample.failures, 0u) << sample.first_failure;
 }
 
 TEST(extended_real_exhaustive, conversions_of_every_integer_and_every_float) {
-  const check_tally t =
-      check_in_parallel(0, std::uint64_t{1} << 32, std::uint64_t{1} << 20,
-                        [](std::uint64_t b, std::uint64_t e) { return check_conversions(b, e, 1); });
+  const check_tally t = check_in_parallel(
+      0, std::uint64_t{1} << 32, std::uint64_t{1} << 20,
+      [](std::uint64_t b, std::uint64_t e) { return check_conversions(b, e, 1); });
   EXPECT_EQ(t.failures, 0u) << t.first_failure;
 }
 

@@ -113,7 +113,7 @@ check_tally check_exponent_sample(std::uint64_t first_case, std::uint64_t end_ca
     const std::uint64_t t = splitmix64(3 * i + 2);
     const int fore = static_cast<int>(t % 8);
     const int exp = (t >> 3) % 16 == 0 ? 1 + static_cast<int>((t >> 8) % 255)
-                                        : 1 + static_cast<int>((t >> 8) % 8);
+                                       : 1 + static_cast<int>((t >> 8) % 8);
     // Draws until the magnitude lies in the oracle's range, about one draw in four.
     std::string expected, failure;
     for (std::uint64_t draw = 0;; ++draw) {

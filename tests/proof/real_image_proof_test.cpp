@@ -119,8 +119,8 @@ TEST(exact_decimal, gives_the_worked_examples_of_the_exponent_notation) {
   };
   for (const example& e : examples) {
     std::string image;
-    ASSERT_TRUE(expected_exponent_image(std::bit_cast<std::uint32_t>(e.v), e.fore, e.places, e.exp,
-                                        image))
+    ASSERT_TRUE(
+        expected_exponent_image(std::bit_cast<std::uint32_t>(e.v), e.fore, e.places, e.exp, image))
         << e.v;
     EXPECT_EQ(image, e.image) << e.v;
   }

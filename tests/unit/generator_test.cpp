@@ -125,15 +125,13 @@ TEST(FractionalPart, OfTinyAndSmallValues) {
       {0x0D800000, 0x0D800000},  // 2^-100
       {0x1F000000, 0x1F000000},  // 2^-65
       {0x1F3FFFFF, 0x1F3FFFFF},  // about 4.07e-20, the largest whose rounded steps reach -1
-      {0x1F400000, 0x1F400000},
-      {0x1F800000, 0x1F800000},  // 2^-64
-      {0x3EFFFFFF, 0x3EFFFFFF},  // the largest Single real below 0.5
-      {0x3F000000, 0x3F000000},  // 0.5: N = 0 from the other side
-      {0x00000000, 0x3F800000},  // 0 gives 1.0
-      {0x80000000, 0x3F800000},  // so does -0
-      {0x80000001, 0x3F800000},  // -2^-149 + 1 rounds to 1.0
-      {0x9F3FFFFF, 0x3F800000},
-      {0xBF000000, 0x3F000000},  // -0.5: N = -1
+      {0x1F400000, 0x1F400000}, {0x1F800000, 0x1F800000},  // 2^-64
+      {0x3EFFFFFF, 0x3EFFFFFF},                            // the largest Single real below 0.5
+      {0x3F000000, 0x3F000000},                            // 0.5: N = 0 from the other side
+      {0x00000000, 0x3F800000},                            // 0 gives 1.0
+      {0x80000000, 0x3F800000},                            // so does -0
+      {0x80000001, 0x3F800000},                            // -2^-149 + 1 rounds to 1.0
+      {0x9F3FFFFF, 0x3F800000}, {0xBF000000, 0x3F000000},  // -0.5: N = -1
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bits(fractional_part(std::bit_cast<float>(c.w))), c.result) << std::hex << c.w;
