@@ -196,6 +196,13 @@ extended_real subtract_magnitudes(bool sign, unpacked a, unpacked b) {
 
 // a + b, or a - b when b's sign is to be turned.
 extended_real add_signed(extended_real a, extended_real b, bool turn_b) {
+  if (normal(a) && normal(b)) {
+    const bool sign_b = negative(b) != turn_b;
+    const unpacked ua = {negative(a), static_cast<int>(biased_exponent(a)), a.significand};
+    const unpacked ub = {sign_b, static_cast<int>(biased_exponent(b)), b.significand};
+    return ua.sign == sign_b ? add_magnitudes(ua.sign, ua, ub)
+                             : subtract_magnitudes(ua.sign, ua, ub);
+  }
   if (takes_nan_path(a, b)) return propagate_nan(a, b);
   const bool sign_a = negative(a), sign_b = negative(b) != turn_b;
   if (is_infinity(a)) return is_infinity(b) && sign_a != sign_b ? default_nan : a;
@@ -273,7 +280,7 @@ extended_real from_integer(std::int32_t n) {
   return v;
 }
 
-extended_real from_single(float f) {
+extended_real general::from_single(float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);
   const std::uint16_t sign = sign_bit((bits >> 31) != 0);
   const std::uint32_t e = (bits >> 23) & 0xFF;
@@ -295,7 +302,7 @@ extended_real from_single(float f) {
           static_cast<std::uint16_t>(sign | (e - 127 + extended_bias))};
 }
 
-float to_single(extended_real v) {
+float general::to_single(extended_real v) {
   if (invalid_encoding(v)) return std::bit_cast<float>(std::uint32_t{0xFFC00000});
   const std::uint32_t sign = negative(v) ? 0x80000000u : 0;
   if (is_infinity(v)) return std::bit_cast<float>(sign | 0x7F800000u);
@@ -326,12 +333,14 @@ extended_real sub(extended_real a, extended_real b) {
 }
 
 extended_real mul(extended_real a, extended_real b) {
-  if (takes_nan_path(a, b)) return propagate_nan(a, b);
   const bool sign = negative(a) != negative(b);
-  if (is_infinity(a) || is_infinity(b)) {
-    return is_zero(a) || is_zero(b) ? default_nan : infinity(sign);
+  if (!normal(a) || !normal(b)) {
+    if (takes_nan_path(a, b)) return propagate_nan(a, b);
+    if (is_infinity(a) || is_infinity(b)) {
+      return is_zero(a) || is_zero(b) ? default_nan : infinity(sign);
+    }
+    if (is_zero(a) || is_zero(b)) return signed_zero(sign);
   }
-  if (is_zero(a) || is_zero(b)) return signed_zero(sign);
   const unpacked ua = unpack(a), ub = unpack(b);
   u64 high, low;
   multiply_64(ua.significand, ub.significand, high, low);
@@ -345,12 +354,14 @@ extended_real mul(extended_real a, extended_real b) {
 }
 
 extended_real div(extended_real a, extended_real b) {
-  if (takes_nan_path(a, b)) return propagate_nan(a, b);
   const bool sign = negative(a) != negative(b);
-  if (is_infinity(a)) return is_infinity(b) ? default_nan : infinity(sign);
-  if (is_infinity(b)) return signed_zero(sign);
-  if (is_zero(b)) return is_zero(a) ? default_nan : infinity(sign);
-  if (is_zero(a)) return signed_zero(sign);
+  if (!normal(a) || !normal(b)) {
+    if (takes_nan_path(a, b)) return propagate_nan(a, b);
+    if (is_infinity(a)) return is_infinity(b) ? default_nan : infinity(sign);
+    if (is_infinity(b)) return signed_zero(sign);
+    if (is_zero(b)) return is_zero(a) ? default_nan : infinity(sign);
+    if (is_zero(a)) return signed_zero(sign);
+  }
   const unpacked ua = unpack(a), ub = unpack(b);
   // The quotient of the significands, brought into [2^63, 2^64).
   int exponent = ua.exponent - ub.exponent + extended_bias;
@@ -370,15 +381,15 @@ extended_real div(extended_real a, extended_real b) {
   return round_pack(sign, exponent, q, extra);
 }
 
-bool less(extended_real a, extended_real b) {
+bool general::less(extended_real a, extended_real b) {
   return ordered(a, b) && compare(a, b) < 0;
 }
 
-bool less_equal(extended_real a, extended_real b) {
+bool general::less_equal(extended_real a, extended_real b) {
   return ordered(a, b) && compare(a, b) <= 0;
 }
 
-bool equal(extended_real a, extended_real b) {
+bool general::equal(extended_real a, extended_real b) {
   return ordered(a, b) && compare(a, b) == 0;
 }
 

@@ -1,103 +1,111 @@
-// The Extended real on the x87 unit itself, for x86 processors: each operation is the one
-// instruction, in the mode init_float sets. Operands go in as stored and results come out as
+// The Extended real on the x87 unit itself, for x86 processors: a value is the unit's own
+// long double, and each operation the one instruction, in the mode init_float sets. Values stay
+// in the unit's registers from one operation to the next: going through the stored fields in
+// between would cost a failed store forwarding at every step. The fields come in and out as
 // stored (fld and fstp of the 80-bit format copy every encoding as it is), and the instructions
-// are written out so that the first operand is always the unit's top register: with two NaNs of
-// the same significand, which one survives depends on that.
+// are written out so that the first operand is the unit's top register: with two NaNs of the same
+// significand, which one survives depends on that.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "runtime/extended_fields.h"
 
 namespace extended_x87 {
 
-inline long double native(extended_real v) {
-  long double r = 0;
-  std::memcpy(&r, &v.significand, sizeof v.significand);
-  std::memcpy(reinterpret_cast<char*>(&r) + sizeof v.significand, &v.sign_exponent,
-              sizeof v.sign_exponent);
-  return r;
+using value = long double;
+
+// A long double as the processor stores it, in 16-bit words from the lowest address, padding
+// included: its size and alignment differ between the targets' ABIs, these words' do not.
+struct stored_words {
+  std::uint16_t word[sizeof(long double) / 2];
+};
+
+constexpr value from_fields(extended_real v) {
+  stored_words w{};
+  for (int k = 0; k < 4; ++k) w.word[k] = static_cast<std::uint16_t>(v.significand >> (16 * k));
+  w.word[4] = v.sign_exponent;
+  return std::bit_cast<long double>(w);
 }
 
-inline extended_real stored(long double v) {
-  extended_real r;
-  std::memcpy(&r.significand, &v, sizeof r.significand);
-  std::memcpy(&r.sign_exponent, reinterpret_cast<const char*>(&v) + sizeof r.significand,
-              sizeof r.sign_exponent);
-  return r;
+constexpr extended_real fields_of(value v) {
+  const auto w = std::bit_cast<stored_words>(v);
+  std::uint64_t significand = 0;
+  for (int k = 0; k < 4; ++k) significand |= std::uint64_t{w.word[k]} << (16 * k);
+  return {significand, w.word[4]};
 }
 
-inline extended_real from_integer(std::int32_t n) {
-  long double r;
+[[gnu::always_inline]] inline value from_integer(std::int32_t n) {
+  value r;
   asm("fildl %1" : "=t"(r) : "m"(n));
-  return stored(r);
+  return r;
 }
 
-inline extended_real from_single(float f) {
-  long double r;
+[[gnu::always_inline]] inline value from_single(float f) {
+  value r;
   asm("flds %1" : "=t"(r) : "m"(f));
-  return stored(r);
+  return r;
 }
 
-inline float to_single(extended_real v) {
+[[gnu::always_inline]] inline float to_single(value v) {
   float f;
-  asm("fsts %0" : "=m"(f) : "t"(native(v)));
+  asm("fsts %0" : "=m"(f) : "t"(v));
   return f;
 }
 
-inline extended_real add(extended_real a, extended_real b) {
-  long double r;
-  asm("fadd %%st(1), %%st" : "=t"(r) : "0"(native(a)), "u"(native(b)));
-  return stored(r);
+[[gnu::always_inline]] inline value add(value a, value b) {
+  value r;
+  asm("fadd %%st(1), %%st" : "=t"(r) : "0"(a), "u"(b));
+  return r;
 }
 
-inline extended_real sub(extended_real a, extended_real b) {
-  long double r;
-  asm("fsub %%st(1), %%st" : "=t"(r) : "0"(native(a)), "u"(native(b)));
-  return stored(r);
+[[gnu::always_inline]] inline value sub(value a, value b) {
+  value r;
+  asm("fsub %%st(1), %%st" : "=t"(r) : "0"(a), "u"(b));
+  return r;
 }
 
-inline extended_real mul(extended_real a, extended_real b) {
-  long double r;
-  asm("fmul %%st(1), %%st" : "=t"(r) : "0"(native(a)), "u"(native(b)));
-  return stored(r);
+[[gnu::always_inline]] inline value mul(value a, value b) {
+  value r;
+  asm("fmul %%st(1), %%st" : "=t"(r) : "0"(a), "u"(b));
+  return r;
 }
 
-inline extended_real div(extended_real a, extended_real b) {
-  long double r;
-  asm("fdiv %%st(1), %%st" : "=t"(r) : "0"(native(a)), "u"(native(b)));
-  return stored(r);
+[[gnu::always_inline]] inline value div(value a, value b) {
+  value r;
+  asm("fdiv %%st(1), %%st" : "=t"(r) : "0"(a), "u"(b));
+  return r;
 }
 
-inline extended_real negate(extended_real v) {
-  long double r;
-  asm("fchs" : "=t"(r) : "0"(native(v)));
-  return stored(r);
+[[gnu::always_inline]] inline value negate(value v) {
+  value r;
+  asm("fchs" : "=t"(r) : "0"(v));
+  return r;
 }
 
-inline extended_real abs(extended_real v) {
-  long double r;
-  asm("fabs" : "=t"(r) : "0"(native(v)));
-  return stored(r);
+[[gnu::always_inline]] inline value abs(value v) {
+  value r;
+  asm("fabs" : "=t"(r) : "0"(v));
+  return r;
 }
 
 // A NaN or an operand the unit refuses compares unordered: every one of these is then false.
-inline bool less(extended_real a, extended_real b) {
-  return native(a) < native(b);
+[[gnu::always_inline]] inline bool less(value a, value b) {
+  return a < b;
 }
 
-inline bool less_equal(extended_real a, extended_real b) {
-  return native(a) <= native(b);
+[[gnu::always_inline]] inline bool less_equal(value a, value b) {
+  return a <= b;
 }
 
-inline bool equal(extended_real a, extended_real b) {
-  return native(a) == native(b);
+[[gnu::always_inline]] inline bool equal(value a, value b) {
+  return a == b;
 }
 
 // The integer part, toward zero, of a value of magnitude below 2^63.
-inline std::int64_t integer_part(extended_real v) {
-  return static_cast<std::int64_t>(native(v));
+[[gnu::always_inline]] inline std::int64_t integer_part(value v) {
+  return static_cast<std::int64_t>(v);
 }
 
 }  // namespace extended_x87

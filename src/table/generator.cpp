@@ -21,12 +21,16 @@ std::int64_t overflow_checked(std::int64_t v, int line) {
   return v;
 }
 
+using extended::value;
+
 // The Single real range, as Extended reals: +-(2^24 - 1) * 2^104.
-constexpr extended_real single_max = {0xFFFFFF0000000000u, extended_bias + 127};
-constexpr extended_real single_min = {single_max.significand, 0x8000 | (extended_bias + 127)};
+constexpr value single_max = extended::from_fields({0xFFFFFF0000000000u, extended_bias + 127});
+constexpr value single_min =
+    extended::from_fields({0xFFFFFF0000000000u, 0x8000 | (extended_bias + 127)});
+constexpr value half = extended::from_fields(extended_half);
 
 // Rounds an Extended real to Single real; the value must lie within Single real's range.
-float to_single(extended_real v, int line) {
+float to_single(value v, int line) {
   if (!(extended::less_equal(single_min, v) && extended::less_equal(v, single_max))) {
     rcheck_10(unit, line);
   }
@@ -34,7 +38,7 @@ float to_single(extended_real v, int line) {
 }
 
 // A Single real widens exactly to Extended real.
-extended_real widened(float v) {
+value widened(float v) {
   return extended::from_single(v);
 }
 
@@ -58,11 +62,12 @@ generator_state initial_generator_state() {
 }
 
 float fractional_part(float w) {
-  constexpr extended_real integer_low = {extended_integer_bit, 0x8000 | (extended_bias + 31)};
-  constexpr extended_real integer_high = exact_integer(INT32_MAX);
-  constexpr extended_real zero = {0, 0};
-  const extended_real wide = widened(w);
-  const extended_real d = extended::sub(wide, extended_half);
+  constexpr value integer_low =
+      extended::from_fields({extended_integer_bit, 0x8000 | (extended_bias + 31)});
+  constexpr value integer_high = extended::from_fields(exact_integer(INT32_MAX));
+  constexpr value zero = extended::from_fields({0, 0});
+  const value wide = widened(w);
+  const value d = extended::sub(wide, half);
   if (!(extended::less_equal(integer_low, d) && extended::less_equal(d, integer_high))) {
     rcheck_08(unit, fraction);
   }
@@ -72,9 +77,9 @@ float fractional_part(float w) {
   // there. Everywhere else the rounded steps give the exact integer part.
   std::int64_t n = 0;
   if (extended::less_equal(zero, d)) {
-    n = extended::integer_part(extended::add(d, extended_half));
+    n = extended::integer_part(extended::add(d, half));
   } else if (!extended::less(zero, wide)) {
-    n = extended::integer_part(extended::sub(d, extended_half));
+    n = extended::integer_part(extended::sub(d, half));
   }
   const float single_n = to_single(extended::from_integer(static_cast<std::int32_t>(n)), fraction);
   return extended::to_single(extended::sub(wide, widened(single_n)));
@@ -87,9 +92,9 @@ float quotient_sum(generator_state& g) {
 
   // Every quotient and sum stays in Extended real but for the three roundings to Single real
   // below; they decide the printed digits.
-  const extended_real x = widened(to_single(extended::from_integer(g.randomx), sum_conversions));
-  const extended_real y = widened(to_single(extended::from_integer(g.randomy), sum_conversions));
-  const extended_real z = widened(to_single(extended::from_integer(g.randomz), sum_conversions));
+  const value x = widened(to_single(extended::from_integer(g.randomx), sum_conversions));
+  const value y = widened(to_single(extended::from_integer(g.randomy), sum_conversions));
+  const value z = widened(to_single(extended::from_integer(g.randomz), sum_conversions));
   const float q1 = to_single(extended::div(x, widened(g.fx)), sum_conversions);
   const float q2 =
       to_single(extended::add(extended::div(y, widened(g.fy)), widened(q1)), sum_conversions);

@@ -10,23 +10,26 @@
 
 namespace {
 
+using extended::value;
+
 // 10^k = 5^k * 2^k, and 5^k fits 64 bits up to 5^27: each power up to 10^22 is exact.
-constexpr extended_real exact_power_of_ten(int k) {
+constexpr value exact_power_of_ten(int k) {
   std::uint64_t five_to_k = 1;
   for (int i = 0; i < k; ++i) five_to_k *= 5;
   extended_real v = exact_integer(five_to_k);
   v.sign_exponent = static_cast<std::uint16_t>(v.sign_exponent + k);
-  return v;
+  return extended::from_fields(v);
 }
 
-constexpr extended_real powten[23] = {
+constexpr value powten[23] = {
     exact_power_of_ten(0),  exact_power_of_ten(1),  exact_power_of_ten(2),  exact_power_of_ten(3),
     exact_power_of_ten(4),  exact_power_of_ten(5),  exact_power_of_ten(6),  exact_power_of_ten(7),
     exact_power_of_ten(8),  exact_power_of_ten(9),  exact_power_of_ten(10), exact_power_of_ten(11),
     exact_power_of_ten(12), exact_power_of_ten(13), exact_power_of_ten(14), exact_power_of_ten(15),
     exact_power_of_ten(16), exact_power_of_ten(17), exact_power_of_ten(18), exact_power_of_ten(19),
     exact_power_of_ten(20), exact_power_of_ten(21), exact_power_of_ten(22)};
-constexpr extended_real ten = powten[1];
+constexpr value ten = powten[1];
+constexpr value half = extended::from_fields(extended_half);
 
 // No finite Extended real needs a scale beyond this; it bounds the loops all the same.
 constexpr int scale_limit = 5000;
@@ -39,8 +42,8 @@ int unbiased_exponent(extended_real v) {
 }
 
 struct conversion {
-  extended_real x;  // the magnitude being converted
-  extended_real v;  // the value to convert
+  value x;          // the magnitude being converted
+  extended_real v;  // the value to convert, as stored
   int scale;        // powers of ten divided out of x (negative when multiplied in)
   char sign;        // '+' or '-'
   char digits[real_digits_size];
@@ -66,9 +69,9 @@ kind classify(extended_real v, char& sign) {
   using extended::less;
   using extended::less_equal;
   using extended::mul;
-  const extended_real low = powten[S - 1];
-  const extended_real high = powten[S];
-  extended_real y = c.x;
+  const value low = powten[S - 1];
+  const value high = powten[S];
+  value y = c.x;
   int m = 0;
   if (less(c.x, low)) {
     while (less(mul(c.x, powten[22]), low) && c.scale >= -scale_limit) {
@@ -131,7 +134,7 @@ kind classify(extended_real v, char& sign) {
     c.x = y;
     c.scale += m;
   }
-  c.x = extended::add(c.x, extended_half);
+  c.x = extended::add(c.x, half);
   if (less_equal(high, c.x)) {
     c.x = extended::div(c.x, ten);
     c.scale += 1;
@@ -141,9 +144,10 @@ kind classify(extended_real v, char& sign) {
 // The exact integer part of x (0 <= x < 2^64), read off the significand and the exponent: the
 // value the unit's conversion gives, without the conversion, which on the x87 sets the precision
 // flag that init_float has just cleared, and reaches 2^64.
-std::uint64_t truncation(extended_real x) {
-  const int e = unbiased_exponent(x);
-  return e < 0 ? 0 : x.significand >> (63 - e);
+std::uint64_t truncation(value x) {
+  const extended_real f = extended::fields_of(x);
+  const int e = unbiased_exponent(f);
+  return e < 0 ? 0 : f.significand >> (63 - e);
 }
 
 // The exact integer part of x, as digits.
@@ -278,7 +282,7 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
       return;
     }
     if (pending == 0) {
-      c.x = extended::add(c.x, extended_half);
+      c.x = extended::add(c.x, half);
       convert_integer(c);
       return;
     }
@@ -366,7 +370,7 @@ int set_image_real(extended_real v, field fore, field aft, field exp, char* s, i
   }
 
   if (exp == 0 && single_real_image(c, F, fore, s, p)) return p;
-  c.x = c.sign == '-' ? extended::negate(v) : v;
+  c.x = c.sign == '-' ? extended::negate(extended::from_fields(v)) : extended::from_fields(v);
   if (exp != 0) return exponent_notation(c, F, fore, exp, s, p);
   scaled_digits(c, F);
   return fixed_layout(c, F, fore, s, p);

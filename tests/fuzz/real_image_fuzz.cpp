@@ -4,6 +4,7 @@
 // twice: over the product's arithmetic and over the project's own (real_image_fuzz_soft).
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "exact_decimal.h"
@@ -30,16 +31,18 @@ enum class kind { zero, infinity, not_a_number, finite };
 // The class of a value as the unit's own comparisons see it, not from the bit formulas the image
 // uses: a NaN, or an encoding the unit refuses, is unequal to itself; an infinity lies above the
 // largest finite value.
-kind kind_of(extended_real v) {
-  constexpr extended_real largest = {~std::uint64_t{0}, 0x7FFE};
+kind kind_of(extended_real fields) {
+  const long double v = extended_x87::from_fields(fields);
   if (!extended_x87::equal(v, v)) return kind::not_a_number;
-  if (extended_x87::equal(v, extended_real{0, 0})) return kind::zero;
-  if (extended_x87::less(largest, extended_x87::abs(v))) return kind::infinity;
+  if (extended_x87::equal(v, 0)) return kind::zero;
+  if (extended_x87::less(std::numeric_limits<long double>::max(), extended_x87::abs(v))) {
+    return kind::infinity;
+  }
   return kind::finite;
 }
 
 long double magnitude_of(const request& r) {
-  return extended_x87::native(extended_x87::abs(r.v));
+  return extended_x87::abs(extended_x87::from_fields(r.v));
 }
 
 // A zero: the sign of its sign bit, every digit 0, the places after the point, and with an

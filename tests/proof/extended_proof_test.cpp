@@ -17,6 +17,25 @@
 
 namespace {
 
+// The unit's operations on stored fields: loaded, computed, stored.
+namespace x87 {
+using extended_x87::fields_of;
+using extended_x87::from_fields;
+using extended_x87::value;
+template <value (*operation)(value, value)>
+extended_real binary(extended_real a, extended_real b) {
+  return fields_of(operation(from_fields(a), from_fields(b)));
+}
+template <bool (*operation)(value, value)>
+bool comparison(extended_real a, extended_real b) {
+  return operation(from_fields(a), from_fields(b));
+}
+template <value (*operation)(value)>
+extended_real unary(extended_real a) {
+  return fields_of(operation(from_fields(a)));
+}
+}  // namespace x87
+
 using binary = extended_real (*)(extended_real, extended_real);
 using comparison = bool (*)(extended_real, extended_real);
 using unary = extended_real (*)(extended_real);
@@ -26,10 +45,10 @@ struct binary_operation {
   binary soft, x87;
 };
 const binary_operation binary_operations[] = {
-    {"add", extended_soft::add, extended_x87::add},
-    {"sub", extended_soft::sub, extended_x87::sub},
-    {"mul", extended_soft::mul, extended_x87::mul},
-    {"div", extended_soft::div, extended_x87::div},
+    {"add", extended_soft::add, x87::binary<extended_x87::add>},
+    {"sub", extended_soft::sub, x87::binary<extended_x87::sub>},
+    {"mul", extended_soft::mul, x87::binary<extended_x87::mul>},
+    {"div", extended_soft::div, x87::binary<extended_x87::div>},
 };
 
 struct comparison_operation {
@@ -37,9 +56,9 @@ struct comparison_operation {
   comparison soft, x87;
 };
 const comparison_operation comparisons[] = {
-    {"less", extended_soft::less, extended_x87::less},
-    {"less_equal", extended_soft::less_equal, extended_x87::less_equal},
-    {"equal", extended_soft::equal, extended_x87::equal},
+    {"less", extended_soft::less, x87::comparison<extended_x87::less>},
+    {"less_equal", extended_soft::less_equal, x87::comparison<extended_x87::less_equal>},
+    {"equal", extended_soft::equal, x87::comparison<extended_x87::equal>},
 };
 
 struct unary_operation {
@@ -47,8 +66,8 @@ struct unary_operation {
   unary soft, x87;
 };
 const unary_operation unary_operations[] = {
-    {"negate", extended_soft::negate, extended_x87::negate},
-    {"abs", extended_soft::abs, extended_x87::abs},
+    {"negate", extended_soft::negate, x87::unary<extended_x87::negate>},
+    {"abs", extended_soft::abs, x87::unary<extended_x87::abs>},
 };
 
 constexpr std::uint64_t top = extended_integer_bit;
@@ -166,7 +185,7 @@ void compare_one(extended_real a, check_tally& tally) {
     if (!same(op.soft(a), op.x87(a))) fail(std::string(op.name) + "(" + hex(a) + ")");
   }
   const std::uint32_t soft = bits(extended_soft::to_single(a)),
-                      x87 = bits(extended_x87::to_single(a));
+                      x87 = bits(extended_x87::to_single(extended_x87::from_fields(a)));
   if (soft != x87) {
     char s[48];
     std::snprintf(s, sizeof s, ": %08X, the unit %08X", static_cast<unsigned>(soft),
@@ -174,8 +193,9 @@ void compare_one(extended_real a, check_tally& tally) {
     fail("to_single(" + hex(a) + ")" + s);
   }
   // The integer part is asked only of magnitudes below 2^63.
-  if (extended_x87::less(extended_x87::abs(a), extended_real{top, bias + 63}) &&
-      extended_soft::integer_part(a) != extended_x87::integer_part(a)) {
+  const long double native = extended_x87::from_fields(a);
+  if (extended_x87::less(extended_x87::abs(native), 0x1p63L) &&
+      extended_soft::integer_part(a) != extended_x87::integer_part(native)) {
     fail("integer_part(" + hex(a) + ")");
   }
 }
@@ -280,11 +300,13 @@ check_tally check_conversions(std::uint64_t first, std::uint64_t end, std::uint6
     const auto pattern = static_cast<std::uint32_t>(i * stride);
     const auto n = static_cast<std::int32_t>(pattern);
     const float f = std::bit_cast<float>(pattern);
-    const bool integer_same = same(extended_soft::from_integer(n), extended_x87::from_integer(n));
-    const extended_real widened = extended_x87::from_single(f);
+    const bool integer_same = same(extended_soft::from_integer(n),
+                                   extended_x87::fields_of(extended_x87::from_integer(n)));
+    const long double widened = extended_x87::from_single(f);
+    const extended_real widened_fields = extended_x87::fields_of(widened);
     const bool single_same =
-        same(extended_soft::from_single(f), widened) &&
-        bits(extended_soft::to_single(widened)) == bits(extended_x87::to_single(widened));
+        same(extended_soft::from_single(f), widened_fields) &&
+        bits(extended_soft::to_single(widened_fields)) == bits(extended_x87::to_single(widened));
     if (!integer_same || !single_same) {
       if (tally.failures == 0) {
         char s[64];
@@ -316,7 +338,9 @@ TEST(extended_real_proof, conversions_of_the_integer_and_float_classes) {
                                    0x7FFFFFFE,
                                    65535};
   for (const std::int32_t n : integers) {
-    EXPECT_TRUE(same(extended_soft::from_integer(n), extended_x87::from_integer(n))) << n;
+    EXPECT_TRUE(same(extended_soft::from_integer(n),
+                     extended_x87::fields_of(extended_x87::from_integer(n))))
+        << n;
   }
   const std::uint32_t floats[] = {0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000,
                                   0x7F7FFFFF, 0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000,
