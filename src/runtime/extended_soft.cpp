@@ -81,20 +81,25 @@ void shift_right_jam(u64& significand, u64& extra, int n) {
   }
 }
 
-// The one place that rounds: significand:extra, normalised, with biased exponent `exponent`
-// (below 1 for a value under the normal range), to 64 bits, to nearest with ties to even. Below
-// the normal range the value is first denormalised, so a denormal result is rounded only once,
-// as the unit rounds it with underflow masked; beyond the range it overflows to an infinity.
-extended_real round_pack(bool sign, int exponent, u64 significand, u64 extra) {
-  if (exponent <= 0) {
-    shift_right_jam(significand, extra, 1 - exponent);
-    exponent = 0;
-    if (extra > half || (extra == half && (significand & 1) != 0)) {
-      ++significand;  // below 2^63 after the shift, so it cannot wrap
-      if ((significand & extended_integer_bit) != 0) exponent = 1;
-    }
-    return {significand, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
+// Below the normal range the value is first denormalised, so that it is rounded only once, as
+// the unit rounds a denormal result with underflow masked.
+[[gnu::noinline]] extended_real round_pack_denormal(bool sign, int exponent, u64 significand,
+                                                    u64 extra) {
+  shift_right_jam(significand, extra, 1 - exponent);
+  exponent = 0;
+  if (extra > half || (extra == half && (significand & 1) != 0)) {
+    ++significand;  // below 2^63 after the shift, so it cannot wrap
+    if ((significand & extended_integer_bit) != 0) exponent = 1;
   }
+  return {significand, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
+}
+
+// The one place that rounds: significand:extra, normalised, with biased exponent `exponent`
+// (below 1 for a value under the normal range), to 64 bits, to nearest with ties to even; beyond
+// the range it overflows to an infinity.
+[[gnu::always_inline]] inline extended_real round_pack(bool sign, int exponent, u64 significand,
+                                                       u64 extra) {
+  if (exponent <= 0) return round_pack_denormal(sign, exponent, significand, extra);
   if (extra > half || (extra == half && (significand & 1) != 0)) {
     ++significand;
     if (significand == 0) {
@@ -132,7 +137,7 @@ bool takes_nan_path(extended_real a, extended_real b) {
 // The significand of the smaller operand brought to the larger one's exponent, n >= 0 bits to the
 // right, as high:low; what leaves the low word sets its lowest bit. Exact up to n = 64. Past 127
 // bits the operand is only a nonzero amount below a quarter of the last place, as it is at 127.
-void align(u64 significand, int n, u64& high, u64& low) {
+[[gnu::always_inline]] inline void align(u64 significand, int n, u64& high, u64& low) {
   if (n > 127) n = 127;
   if (n == 0) {
     high = significand;
@@ -217,7 +222,7 @@ extended_real add_signed(extended_real a, extended_real b, bool turn_b) {
 }
 
 // The 128-bit product of two 64-bit words, from 32-bit halves.
-void multiply_64(u64 a, u64 b, u64& high, u64& low) {
+[[gnu::always_inline]] inline void multiply_64(u64 a, u64 b, u64& high, u64& low) {
   const u64 a1 = a >> 32, a0 = a & 0xFFFFFFFF, b1 = b >> 32, b0 = b & 0xFFFFFFFF;
   const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
   const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);
@@ -228,7 +233,7 @@ void multiply_64(u64 a, u64 b, u64& high, u64& low) {
 // (u1 : u0) / v for a v with its top bit set and u1 < v, from two 64-by-32-bit divisions with
 // the estimate corrected (the classic long division with two 32-bit digits). The quotient fits
 // 64 bits; the remainder goes to `rest`.
-u64 divide_128(u64 u1, u64 u0, u64 v, u64& rest) {
+[[gnu::always_inline]] inline u64 divide_128(u64 u1, u64 u0, u64 v, u64& rest) {
   constexpr u64 b = u64{1} << 32;
   const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFF;
   const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFF;
