@@ -288,7 +288,7 @@ TEST(extended_real_proof, every_operation_on_a_sample_of_random_patterns) {
 }
 
 TEST(extended_real_exhaustive, every_operation_on_many_random_patterns) {
-  const check_tally t = check_in_parallel(0, std::uint64_t{1} << 27, slice, check_random_pairs);
+  const check_tally t = check_in_parallel(0, std::uint64_t{1} << 29, slice, check_random_pairs);
   EXPECT_EQ(t.failures, 0u) << t.first_failure;
 }
 
