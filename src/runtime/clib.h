@@ -28,5 +28,7 @@ std::size_t msize(void* block);
 
 // Exit-time processing (atexit handlers, streams flushed and closed), then the end of the process.
 [[noreturn]] void exit(int status);
+// The end of the process without exit processing: what was written stays, nothing else runs.
+[[noreturn]] void exit_at_once(int status);
 
 }  // namespace clib

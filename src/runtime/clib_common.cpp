@@ -33,5 +33,8 @@ std::size_t msize(void* block) {
 void exit(int status) {
   std::exit(status);
 }
+void exit_at_once(int status) {
+  std::_Exit(status);
+}
 
 }  // namespace clib
