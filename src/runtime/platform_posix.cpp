@@ -25,7 +25,8 @@ fault_filter installed_filter = nullptr;
 // The filter never returns, so every fault taken stays nested on the fault stack. A run takes
 // three at most: the first, one in the completion (whose error is reported instead), one in the
 // report or the exit processing (which ends the run at once). More means a fault that recurs in
-// its own handling, which would nest until the fault stack ran over.
+// its own handling, which would nest until the fault stack ran over: the run ends at once with
+// status 1 instead, as the report path ends it.
 constexpr int max_faults_taken = 3;
 int faults_taken = 0;
 

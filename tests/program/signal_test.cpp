@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -265,7 +266,12 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   for (const refusal_case& c : cases) {
     run_options options;
     options.args = {c.mode};
-    options.env_set = {std::string("ALEATAB_REFUSE=") + c.refused};
+    // In a sanitized build the sanitizer's handler would take SIGSEGV where the refused one is
+    // missing; told to leave it alone, the default action remains, as in the product.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {
+        std::string("ALEATAB_REFUSE=") + c.refused,
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
     options.stdout_to = c.stdout_to;
     const run_result r = run_program(fixture("refused_setup"), options);
     const std::string what = std::string(c.refused) + " / " + c.mode;
