@@ -27,6 +27,8 @@ struct start_up_state {
   int saved_argc;
   char** saved_argv;
   char** saved_envp;
+  // One flag per step of initialize_runtime. install_error_filter keeps its own filter-installed
+  // flag besides, as the system describes it.
   struct {
     bool configuration_recorded;
     bool filter_installed;

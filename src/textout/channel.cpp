@@ -152,7 +152,7 @@ void prepare_standard_channels() {
   open_channel(t.standard_error, clib::std_err(), file_mode::out_file, true);
   t.current_input = &t.standard_input;
   t.current_output = &t.standard_output;
-  t.current_error = &t.standard_error;
+  t.current_error_channel = &t.standard_error;
   // Every write must reach the operating system when it is made, so that output and a report on
   // standard error arrive in the order written and nothing is held back at exit.
   clib::setvbuf(t.standard_output.stream, nullptr, _IONBF, 0);
@@ -165,7 +165,7 @@ void close_open_channels() {
     text_channel& channel = *t.open_channels;
     if (t.current_output == &channel) t.current_output = nullptr;
     if (t.current_input == &channel) t.current_input = nullptr;
-    if (t.current_error == &channel) t.current_error = nullptr;
+    if (t.current_error_channel == &channel) t.current_error_channel = nullptr;
     // A failed terminator leaves this channel, and those after it, on the list.
     if (channel.mode == file_mode::out_file && channel.col != 1) new_line_unchecked(channel, 1);
     t.open_channels = channel.next_open;

@@ -37,7 +37,7 @@ struct text_output_state {
   // The current input and error channels: set at start-up and cleared by the clean-up like
   // current_output; nothing reads them.
   text_channel* current_input;
-  text_channel* current_error;
+  text_channel* current_error_channel;
   text_channel* open_channels;  // most recently opened first
 };
 extern text_output_state text_output;

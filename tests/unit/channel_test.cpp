@@ -35,11 +35,26 @@ TEST_F(ChannelTest, EmptyStringsCostNothing) {
   expect_counters(2, 1);
 }
 
-TEST_F(ChannelTest, LongLineStillEndsOnce) {
-  const std::string text(5000, 'x');
-  put_line(text);
-  EXPECT_EQ(written(), text + "\n");
-  expect_counters(2, 1);
+// A line and its terminator leave in one write while they fit the 4096-byte line buffer, and in
+// two (text, then terminator) beyond it; the bytes are the same either way.
+TEST_F(ChannelTest, LongLinesAtTheLineBuffer) {
+  const struct {
+    std::size_t length;
+    count page_length;  // 1: the terminator is LF FF
+    int writes;
+  } cases[] = {
+      {4095, 0, 1}, {4096, 0, 2}, {4094, 1, 1}, {4095, 1, 2}, {5000, 0, 2},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    channel.page_length = c.page_length;
+    channel.line = 2;  // past a page length of 1
+    const std::string text(c.length, 'x');
+    put_line(text);
+    EXPECT_EQ(written(), text + (c.page_length != 0 ? "\n\f" : "\n")) << c.length;
+    EXPECT_EQ(faulty_clib::seen().writes, c.writes) << c.length;
+    EXPECT_EQ(channel.col, 1) << c.length;
+  }
 }
 
 TEST_F(ChannelTest, LineLengthBreaksStringsAndKeepsNumbersWhole) {
@@ -210,7 +225,7 @@ TEST_F(StandardChannels, PreparedInTheirOrder) {
   EXPECT_EQ(t.standard_input.next_open, nullptr);
   EXPECT_EQ(t.current_output, &t.standard_output);
   EXPECT_EQ(t.current_input, &t.standard_input);
-  EXPECT_EQ(t.current_error, &t.standard_error);
+  EXPECT_EQ(t.current_error_channel, &t.standard_error);
   for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
     EXPECT_TRUE(c->is_standard);
     EXPECT_EQ(c->page, 1);
