@@ -10,8 +10,17 @@
 namespace {
 
 TEST(MemoryLimit, ValuesThatAllowTheRun) {
-  const char* values[] = {"1",   "24", "4194299", "4194300", "99999999999999999999",
-                          " 64", "+8", "16KiB"};
+  // 2^64 KiB and 2^54 KiB would wrap 64 bits to a budget of 4096 bytes: saturated instead.
+  const char* values[] = {"1",
+                          "24",
+                          "4194299",
+                          "4194300",
+                          "99999999999999999999",
+                          "18446744073709551616",
+                          "18014398509481984",
+                          " 64",
+                          "+8",
+                          "16KiB"};
   for (const char* value : values) {
     run_options options;
     options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};

@@ -30,13 +30,15 @@ class ChannelTest : public ::testing::Test {
     TearDown();
     SetUp();
   }
-  std::string written() {
-    std::fflush(file);
+  // What reached the channel's file, or another one.
+  std::string written() { return contents(file); }
+  static std::string contents(std::FILE* f) {
+    std::fflush(f);
     std::string data;
-    std::rewind(file);
+    std::rewind(f);
     int c;
-    while ((c = std::fgetc(file)) != EOF) data += static_cast<char>(c);
-    std::fseek(file, 0, SEEK_END);
+    while ((c = std::fgetc(f)) != EOF) data += static_cast<char>(c);
+    std::fseek(f, 0, SEEK_END);
     return data;
   }
   void expect_counters(count line, count col, count page = 1) {

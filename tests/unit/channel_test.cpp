@@ -190,10 +190,7 @@ TEST_F(ChannelTest, CleanUpEndsUnfinishedLinesOnly) {
   EXPECT_EQ(written(), "done\n");  // col 1: nothing added
   EXPECT_EQ(other.col, 1);
   EXPECT_EQ(text_output.open_channels, nullptr);
-  std::rewind(other_file);
-  char data[16] = {};
-  EXPECT_EQ(std::fread(data, 1, sizeof data, other_file), 8u);
-  EXPECT_STREQ(data, "   5 - \n");
+  EXPECT_EQ(contents(other_file), "   5 - \n");
   std::fclose(other_file);
 }
 

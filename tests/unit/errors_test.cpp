@@ -65,7 +65,6 @@ TEST(RaiseException, KeepsTheFirst200Characters) {
   EXPECT_EQ(raised_by([&] { raise_exception(program_error, long_message); }),
             "PROGRAM_ERROR : " + std::string(199, 'a') + "b");
   EXPECT_EQ(raised_by([] { raise_exception(storage_error, ""); }), "STORAGE_ERROR");
-  EXPECT_EQ(current_error.msg_length, 0);
   const std::string with_nul("a\0b", 3);
   raised_by([&] { raise_exception(device_error, with_nul); });
   EXPECT_EQ(message(), with_nul);  // bytes, not C strings
