@@ -234,6 +234,17 @@ TEST_F(StandardChannels, PreparedInTheirOrder) {
   EXPECT_EQ(t.standard_input.mode, file_mode::in_file);
   EXPECT_EQ(t.standard_output.mode, file_mode::out_file);
   EXPECT_EQ(t.standard_output.stream, stdout);
+
+  // Nothing was written, so the clean-up writes nothing; it leaves no channel open or current.
+  close_open_channels();
+  EXPECT_EQ(t.open_channels, nullptr);
+  EXPECT_EQ(t.current_output, nullptr);
+  EXPECT_EQ(t.current_input, nullptr);
+  EXPECT_EQ(t.current_error_channel, nullptr);
+  for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
+    EXPECT_FALSE(c->is_open);
+    EXPECT_EQ(c->next_open, nullptr);
+  }
 }
 
 }  // namespace
