@@ -28,6 +28,7 @@ class InitializeRuntime : public ::testing::Test {
     start_up.done.filter_installed = true;
   }
   void TearDown() override {
+    release(start_up.propagation_state);  // the start-up block, which a run keeps to its end
     start_afresh();
     unsetenv("VORK_MEMORY_LIMIT");
   }
