@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "error_matchers.h"
@@ -182,6 +183,31 @@ TEST(GeneratorChecks, EachCheckCarriesItsLocation) {
   }
 }
 
+// The range check of the roundings to Single real, at its bounds. With a = 0 and b = 1 a state s
+// steps to -2s (plus c when negative), so the first quotient can be made (2^24 - 1) * 2^104, the
+// largest Single real, or its negative, exactly: it passes, and one divisor ulp smaller does not.
+TEST(GeneratorChecks, RangeCheckAtTheLargestSingleReal) {
+  platform::init_float();
+  const float exact = std::ldexp(1.0f, -103);
+  const float smaller = std::nextafter(exact, 0.0f);
+  const char* const failed = "CONSTRAINT_ERROR : aleatab_k09:50 range check failed";
+  const struct {
+    std::int32_t s, c;
+    float fx;
+    const char* report;
+  } cases[] = {
+      {-16777215, 30269, exact, "nothing raised"},  // x = 33554430
+      {-16777215, 30269, smaller, failed},
+      {16777215, 0, exact, "nothing raised"},  // x = -33554430
+      {16777215, 0, smaller, failed},
+  };
+  for (const auto& c : cases) {
+    generator_state g = initial_generator_state();
+    g.randomx = c.s, g.ax = 0, g.bx = 1, g.cx = c.c, g.fx = c.fx;
+    EXPECT_EQ(raised_by([&] { quotient_sum(g); }), c.report) << c.s << " / " << c.fx;
+  }
+}
+
 TEST(GeneratorChecks, ComponentKeepsItsValueWhenItsStepsFail) {
   generator_state g = initial_generator_state();
   g.ay = 1 << 30;
@@ -196,7 +222,13 @@ TEST(FractionalPart, ChecksTheRangeOfItsRounding) {
             "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
   EXPECT_EQ(raised_by([] { fractional_part(-3e9f); }),
             "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  // The Single reals on either side of the Integer range: d = w - 0.5 must lie in it.
   EXPECT_EQ(raised_by([] { fractional_part(2147483520.0f); }), "nothing raised");
+  EXPECT_EQ(raised_by([] { fractional_part(-2147483520.0f); }), "nothing raised");
+  EXPECT_EQ(raised_by([] { fractional_part(2147483648.0f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  EXPECT_EQ(raised_by([] { fractional_part(-2147483648.0f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
 }
 
 }  // namespace
