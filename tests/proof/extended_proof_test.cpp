@@ -36,36 +36,27 @@ extended_real unary(extended_real a) {
 }
 }  // namespace x87
 
-using binary = extended_real (*)(extended_real, extended_real);
-using comparison = bool (*)(extended_real, extended_real);
-using unary = extended_real (*)(extended_real);
-
-struct binary_operation {
+// An operation by name, in the two implementations.
+template <typename signature>
+struct operation {
   const char* name;
-  binary soft, x87;
+  signature *soft, *x87;
 };
-const binary_operation binary_operations[] = {
+
+const operation<extended_real(extended_real, extended_real)> binary_operations[] = {
     {"add", extended_soft::add, x87::binary<extended_x87::add>},
     {"sub", extended_soft::sub, x87::binary<extended_x87::sub>},
     {"mul", extended_soft::mul, x87::binary<extended_x87::mul>},
     {"div", extended_soft::div, x87::binary<extended_x87::div>},
 };
 
-struct comparison_operation {
-  const char* name;
-  comparison soft, x87;
-};
-const comparison_operation comparisons[] = {
+const operation<bool(extended_real, extended_real)> comparisons[] = {
     {"less", extended_soft::less, x87::comparison<extended_x87::less>},
     {"less_equal", extended_soft::less_equal, x87::comparison<extended_x87::less_equal>},
     {"equal", extended_soft::equal, x87::comparison<extended_x87::equal>},
 };
 
-struct unary_operation {
-  const char* name;
-  unary soft, x87;
-};
-const unary_operation unary_operations[] = {
+const operation<extended_real(extended_real)> unary_operations[] = {
     {"negate", extended_soft::negate, x87::unary<extended_x87::negate>},
     {"abs", extended_soft::abs, x87::unary<extended_x87::abs>},
 };
@@ -112,7 +103,8 @@ const operand classes[] = {
     {"2^31", {top, bias + 31}},
     {"largest Single real", {0xFFFFFF0000000000u, bias + 127}},
     {"largest Single real and a half ulp", {0xFFFFFF8000000000u, bias + 127}},
-    {"Single real tie", {0x8000018000000000u, bias}},
+    {"Single real tie, rounding up to even", {0x8000018000000000u, bias}},
+    {"Single real tie, rounding down to even", {0x8000008000000000u, bias}},
     {"Single real just past a tie", {0x8000018000000001u, bias}},
     {"smallest Single real", {top, bias - 149}},
     {"half the smallest Single real", {top, bias - 150}},
@@ -162,14 +154,14 @@ void compare_all(extended_real a, extended_real b, check_tally& tally) {
     if (tally.failures == 0) tally.first_failure = what;
     ++tally.failures;
   };
-  for (const binary_operation& op : binary_operations) {
+  for (const auto& op : binary_operations) {
     const extended_real soft = op.soft(a, b), x87 = op.x87(a, b);
     if (!same(soft, x87)) {
       fail(std::string(op.name) + "(" + hex(a) + ", " + hex(b) + "): " + hex(soft) + ", the unit " +
            hex(x87));
     }
   }
-  for (const comparison_operation& op : comparisons) {
+  for (const auto& op : comparisons) {
     if (op.soft(a, b) != op.x87(a, b)) {
       fail(std::string(op.name) + "(" + hex(a) + ", " + hex(b) + ") differs from the unit");
     }
@@ -181,7 +173,7 @@ void compare_one(extended_real a, check_tally& tally) {
     if (tally.failures == 0) tally.first_failure = what;
     ++tally.failures;
   };
-  for (const unary_operation& op : unary_operations) {
+  for (const auto& op : unary_operations) {
     if (!same(op.soft(a), op.x87(a))) fail(std::string(op.name) + "(" + hex(a) + ")");
   }
   const std::uint32_t soft = bits(extended_soft::to_single(a)),
