@@ -25,7 +25,7 @@ constexpr unsigned biased_exponent(extended_real v) {
 }
 
 // The exact value of an integer below 2^64, normalised.
-constexpr extended_real exact_integer(std::uint64_t n) {
+[[gnu::always_inline]] constexpr extended_real exact_integer(std::uint64_t n) {
   if (n == 0) return {0, 0};
   const int shift = std::countl_zero(n);
   return {n << shift, static_cast<std::uint16_t>(extended_bias + 63 - shift)};

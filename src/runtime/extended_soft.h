@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "runtime/extended_fields.h"
+#include "runtime/extended_soft_normal.h"
 
 namespace extended_soft {
 
@@ -30,20 +31,31 @@ constexpr extended_real fields_of(value v) {
 namespace general {
 extended_real from_single(float f);
 float to_single(extended_real v);
+extended_real add(extended_real a, extended_real b);
+extended_real sub(extended_real a, extended_real b);
+extended_real mul(extended_real a, extended_real b);
+extended_real div(extended_real a, extended_real b);
+std::int64_t integer_part(extended_real v);
 bool less(extended_real a, extended_real b);
 bool less_equal(extended_real a, extended_real b);
 bool equal(extended_real a, extended_real b);
 }  // namespace general
 
 // Neither zero, denormal, infinity, NaN nor an invalid encoding.
-constexpr bool normal(extended_real v) {
+[[gnu::always_inline]] constexpr bool normal(extended_real v) {
   const unsigned e = biased_exponent(v);
   return e != 0 && e != extended_max_exponent && (v.significand & extended_integer_bit) != 0;
 }
 
-extended_real from_integer(std::int32_t n);
+[[gnu::always_inline]] inline extended_real from_integer(std::int32_t n) {
+  const std::uint64_t magnitude =
+      n < 0 ? 0 - static_cast<std::uint64_t>(std::int64_t{n}) : static_cast<std::uint64_t>(n);
+  extended_real v = exact_integer(magnitude);
+  if (n < 0) v.sign_exponent |= 0x8000;
+  return v;
+}
 
-inline extended_real from_single(float f) {
+[[gnu::always_inline]] inline extended_real from_single(float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);
   const std::uint32_t e = (bits >> 23) & 0xFF;
   if (e == 0 || e == 0xFF) return general::from_single(f);
@@ -51,14 +63,13 @@ inline extended_real from_single(float f) {
           static_cast<std::uint16_t>(((bits >> 16) & 0x8000) | (e - 127 + extended_bias))};
 }
 
-inline float to_single(extended_real v) {
+[[gnu::always_inline]] inline float to_single(extended_real v) {
   // The Single real's biased exponent for this value.
   const int e = static_cast<int>(biased_exponent(v)) - extended_bias + 127;
   if (!normal(v) || e < 1 || e > 254) return general::to_single(v);
-  constexpr std::uint64_t half = std::uint64_t{1} << 39;
   std::uint64_t kept = v.significand >> 40;
   const std::uint64_t rest = v.significand & ((std::uint64_t{1} << 40) - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  kept += normal_arithmetic::rounds_up(kept, rest << 24);
   // A carry out of the 24 bits moves into the exponent field, up to infinity at the top.
   const auto magnitude =
       static_cast<std::uint32_t>((static_cast<std::uint64_t>(e - 1) << 23) + kept);
@@ -66,45 +77,84 @@ inline float to_single(extended_real v) {
   return std::bit_cast<float>(sign | (magnitude >= 0x7F800000u ? 0x7F800000u : magnitude));
 }
 
-extended_real add(extended_real a, extended_real b);
-extended_real sub(extended_real a, extended_real b);
-extended_real mul(extended_real a, extended_real b);
-extended_real div(extended_real a, extended_real b);
+[[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {
+  if (!normal(a) || !normal(b)) return general::add(a, b);
+  return normal_arithmetic::add_signed(a, b, false);
+}
 
-inline extended_real negate(extended_real v) {
+[[gnu::always_inline]] inline extended_real sub(extended_real a, extended_real b) {
+  if (!normal(a) || !normal(b)) return general::sub(a, b);
+  return normal_arithmetic::add_signed(a, b, true);
+}
+
+[[gnu::always_inline]] inline extended_real mul(extended_real a, extended_real b) {
+  if (!normal(a) || !normal(b)) return general::mul(a, b);
+  return normal_arithmetic::multiply(negative(a) != negative(b),
+                                     normal_arithmetic::unpack_normal(a),
+                                     normal_arithmetic::unpack_normal(b));
+}
+
+[[gnu::always_inline]] inline extended_real div(extended_real a, extended_real b) {
+  if (!normal(a) || !normal(b)) return general::div(a, b);
+  return normal_arithmetic::divide(negative(a) != negative(b), normal_arithmetic::unpack_normal(a),
+                                   normal_arithmetic::unpack_normal(b));
+}
+
+[[gnu::always_inline]] inline extended_real negate(extended_real v) {
   return {v.significand, static_cast<std::uint16_t>(v.sign_exponent ^ 0x8000)};
 }
 
-inline extended_real abs(extended_real v) {
+[[gnu::always_inline]] inline extended_real abs(extended_real v) {
   return {v.significand, static_cast<std::uint16_t>(v.sign_exponent & 0x7FFF)};
 }
 
-// Whether |a| <= |b|, or |a| < |b|, for normal a and b.
-constexpr bool magnitude_at_most(extended_real a, extended_real b, bool strictly) {
+// Normal or a zero of either sign: the values the comparisons order without the general
+// routine. A zero's fields order below every normal magnitude's.
+[[gnu::always_inline]] constexpr bool normal_or_zero(extended_real v) {
+  return normal(v) || (biased_exponent(v) == 0 && v.significand == 0);
+}
+
+// Negative and not a zero.
+[[gnu::always_inline]] constexpr bool below_zero(extended_real v) {
+  return negative(v) && v.significand != 0;
+}
+
+// Whether |a| <= |b|, or |a| < |b|, for a and b normal or zero.
+[[gnu::always_inline]] constexpr bool magnitude_at_most(extended_real a, extended_real b,
+                                                        bool strictly) {
   const unsigned ea = biased_exponent(a), eb = biased_exponent(b);
   if (ea != eb) return ea < eb;
   return strictly ? a.significand < b.significand : a.significand <= b.significand;
 }
 
-// False whenever either operand is a NaN or an invalid operand, as the unit's comparisons give.
-inline bool less(extended_real a, extended_real b) {
-  if (!normal(a) || !normal(b)) return general::less(a, b);
-  if (negative(a) != negative(b)) return negative(a);
-  return negative(a) ? magnitude_at_most(b, a, true) : magnitude_at_most(a, b, true);
+// False whenever either operand is a NaN or an invalid operand, as the unit's comparisons give;
+// the two zeros are equal.
+[[gnu::always_inline]] inline bool less(extended_real a, extended_real b) {
+  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::less(a, b);
+  if (below_zero(a) != below_zero(b)) return below_zero(a);
+  return below_zero(a) ? magnitude_at_most(b, a, true) : magnitude_at_most(a, b, true);
 }
 
-inline bool less_equal(extended_real a, extended_real b) {
-  if (!normal(a) || !normal(b)) return general::less_equal(a, b);
-  if (negative(a) != negative(b)) return negative(a);
-  return negative(a) ? magnitude_at_most(b, a, false) : magnitude_at_most(a, b, false);
+[[gnu::always_inline]] inline bool less_equal(extended_real a, extended_real b) {
+  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::less_equal(a, b);
+  if (below_zero(a) != below_zero(b)) return below_zero(a);
+  return below_zero(a) ? magnitude_at_most(b, a, false) : magnitude_at_most(a, b, false);
 }
 
-inline bool equal(extended_real a, extended_real b) {
-  if (!normal(a) || !normal(b)) return general::equal(a, b);
-  return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+[[gnu::always_inline]] inline bool equal(extended_real a, extended_real b) {
+  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::equal(a, b);
+  return a.significand == b.significand &&
+         (a.sign_exponent == b.sign_exponent || a.significand == 0);
 }
 
 // The integer part, toward zero, of a value of magnitude below 2^63.
-std::int64_t integer_part(extended_real v);
+[[gnu::always_inline]] inline std::int64_t integer_part(extended_real v) {
+  const int e =
+      static_cast<int>(biased_exponent(v)) - extended_bias;  // v = significand * 2^(e - 63)
+  if (!normal(v) || e >= 63) return general::integer_part(v);
+  if (e < 0) return 0;
+  const auto magnitude = static_cast<std::int64_t>(v.significand >> (63 - e));
+  return negative(v) ? -magnitude : magnitude;
+}
 
 }  // namespace extended_soft
