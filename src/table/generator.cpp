@@ -23,17 +23,14 @@ std::int64_t overflow_checked(std::int64_t v, int line) {
 
 using extended::value;
 
-// The Single real range, as Extended reals: +-(2^24 - 1) * 2^104.
+// The largest Single real, as an Extended real: (2^24 - 1) * 2^104.
 constexpr value single_max = extended::from_fields({0xFFFFFF0000000000u, extended_bias + 127});
-constexpr value single_min =
-    extended::from_fields({0xFFFFFF0000000000u, 0x8000 | (extended_bias + 127)});
 constexpr value half = extended::from_fields(extended_half);
 
-// Rounds an Extended real to Single real; the value must lie within Single real's range.
+// Rounds an Extended real to Single real; the value must lie within Single real's range, from
+// minus to plus its largest value, which its magnitude tells in one comparison (a NaN fails it).
 float to_single(value v, int line) {
-  if (!(extended::less_equal(single_min, v) && extended::less_equal(v, single_max))) {
-    rcheck_10(unit, line);
-  }
+  if (!extended::less_equal(extended::abs(v), single_max)) rcheck_10(unit, line);
   return extended::to_single(v);
 }
 

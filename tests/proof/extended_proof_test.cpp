@@ -257,15 +257,25 @@ extended_real close_to(extended_real a, std::uint64_t r) {
   return b;
 }
 
+// A Single real of any 32-bit pattern, widened by the unit: the generator's every operand, with
+// the low 40 bits of its significand zero, which the division takes apart.
+extended_real widened_single(std::uint64_t r) {
+  const float f = std::bit_cast<float>(static_cast<std::uint32_t>(r));
+  return extended_x87::fields_of(extended_x87::from_single(f));
+}
+
+// Pairs of three kinds in turn: two random patterns, a pattern and one close to it, two Single
+// reals.
 check_tally check_random_pairs(std::uint64_t first, std::uint64_t end) {
   platform::init_float();
   check_tally tally;
   for (std::uint64_t i = first; i < end; ++i) {
     const std::uint64_t r = splitmix64(4 * i), s = splitmix64(4 * i + 1);
-    const extended_real a = random_pattern(r, s);
-    const extended_real b = i % 2 == 0
+    const extended_real a = i % 3 == 2 ? widened_single(r) : random_pattern(r, s);
+    const extended_real b = i % 3 == 0
                                 ? random_pattern(splitmix64(4 * i + 2), splitmix64(4 * i + 3))
-                                : close_to(a, splitmix64(4 * i + 2));
+                            : i % 3 == 1 ? close_to(a, splitmix64(4 * i + 2))
+                                         : widened_single(s);
     compare_one(a, tally);
     compare_all(a, b, tally);
   }
