@@ -40,10 +40,6 @@ bool is_infinity(extended_real v) {
   return biased_exponent(v) == extended_max_exponent && v.significand == extended_integer_bit;
 }
 
-bool is_zero(extended_real v) {
-  return biased_exponent(v) == 0 && v.significand == 0;
-}
-
 extended_real quiet(extended_real v) {
   return {v.significand | quiet_bit, v.sign_exponent};
 }

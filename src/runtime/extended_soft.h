@@ -47,6 +47,12 @@ bool equal(extended_real a, extended_real b);
   return e != 0 && e != extended_max_exponent && (v.significand & extended_integer_bit) != 0;
 }
 
+// A zero of either sign. A normal value plus or minus a zero is itself: the generator's last
+// subtraction, whenever its sum is below 1.
+[[gnu::always_inline]] constexpr bool is_zero(extended_real v) {
+  return biased_exponent(v) == 0 && v.significand == 0;
+}
+
 [[gnu::always_inline]] inline extended_real from_integer(std::int32_t n) {
   const std::uint64_t magnitude =
       n < 0 ? 0 - static_cast<std::uint64_t>(std::int64_t{n}) : static_cast<std::uint64_t>(n);
@@ -78,12 +84,18 @@ bool equal(extended_real a, extended_real b);
 }
 
 [[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {
-  if (!normal(a) || !normal(b)) return general::add(a, b);
+  if (!normal(a) || !normal(b)) {
+    if (normal(a) && is_zero(b)) return a;
+    return general::add(a, b);
+  }
   return normal_arithmetic::add_signed(a, b, false);
 }
 
 [[gnu::always_inline]] inline extended_real sub(extended_real a, extended_real b) {
-  if (!normal(a) || !normal(b)) return general::sub(a, b);
+  if (!normal(a) || !normal(b)) {
+    if (normal(a) && is_zero(b)) return a;
+    return general::sub(a, b);
+  }
   return normal_arithmetic::add_signed(a, b, true);
 }
 
@@ -111,7 +123,7 @@ bool equal(extended_real a, extended_real b);
 // Normal or a zero of either sign: the values the comparisons order without the general
 // routine. A zero's fields order below every normal magnitude's.
 [[gnu::always_inline]] constexpr bool normal_or_zero(extended_real v) {
-  return normal(v) || (biased_exponent(v) == 0 && v.significand == 0);
+  return normal(v) || is_zero(v);
 }
 
 // Negative and not a zero.
