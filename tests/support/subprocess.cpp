@@ -60,6 +60,8 @@ void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 run_result run_program(const std::string& program, const run_options& options) {
   std::vector<std::string> argv_strings = options.launcher;
+  // The emulator of a build for another processor (empty otherwise) runs what the tests start.
+  if (argv_strings.empty() && *ALEATAB_EMULATOR != '\0') argv_strings.push_back(ALEATAB_EMULATOR);
   argv_strings.push_back(program);
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
