@@ -1,4 +1,4 @@
-#include "runtime/startup.h"
+#include "frame/startup_frame.h"
 #include "table/driver.h"
 
 int main(int argc, char** argv, char** envp) {

@@ -5,7 +5,7 @@
 #include "runtime/clib.h"
 #include "runtime/errors.h"
 
-std::uint32_t heap_budget = 0;
+allocator_state allocator = {};
 
 namespace {
 
@@ -36,6 +36,7 @@ std::uint32_t budget_from_limit(const char* value) {
 }
 
 void* allocate(std::uint32_t size) {
+  std::uint32_t& heap_budget = allocator.heap_budget;
   if (size == 0xFFFFFFFF) raise_exception(storage_error, "object too large");
   const std::uint32_t actual = size == 0 ? 1 : size;
   if (heap_budget <= actual + reserve) {
@@ -56,6 +57,7 @@ void* allocate(std::uint32_t size) {
 
 void release(void* block) {
   if (block == nullptr) return;
+  std::uint32_t& heap_budget = allocator.heap_budget;
   const std::uint64_t returned = std::uint64_t{heap_budget} + clib::msize(block);
   heap_budget = returned > unlimited ? unlimited : static_cast<std::uint32_t>(returned);
   clib::free(block);

@@ -1,8 +1,10 @@
-// The C library calls that a test build may make fail, forwarded as they are. The calls no test
-// needs to fail are in clib_common.cpp, shared by the product and every test build.
+// The C library calls that a test build replaces, forwarded as they are. The calls no test
+// replaces are in clib_common.cpp, shared by the product and every test build.
 #include "runtime/clib.h"
 
 #include <cstdlib>
+
+#include "runtime/platform.h"
 
 namespace clib {
 
@@ -16,6 +18,10 @@ int fputc(int byte, std::FILE* stream) {
 
 void* malloc(std::size_t size) {
   return std::malloc(size);
+}
+
+std::size_t msize(void* block) {
+  return platform::block_size(block);
 }
 
 }  // namespace clib

@@ -1,8 +1,12 @@
-// The C library layer: every call of the C library that the system makes goes through here.
+// The C library layer: every service of the C library that the run-time and the channels rely on
+// (the standard streams and their writes, the environment, the heap, the end of the process) is
+// called through here. The memory routines of <cstring> and <algorithm> are not: they are pure
+// computations that no test needs to replace. The platform files call their operating system
+// directly, behind platform.h.
 //
-// The product links clib.cpp, which forwards each call as it is. A test build links another
-// implementation of this same header instead, so that any single write or allocation can be made
-// to fail without touching the code above.
+// Every build links clib_common.cpp, which forwards the calls as they are. The calls a test makes
+// fail (fwrite, fputc, malloc) and the block size it inflates (msize) are apart: the product links
+// clib.cpp, which forwards them too, a test build its own implementation of them.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +32,7 @@ std::size_t msize(void* block);
 
 // Exit-time processing (atexit handlers, streams flushed and closed), then the end of the process.
 [[noreturn]] void exit(int status);
+// The end of the process without any exit-time processing.
+[[noreturn]] void abort();
 
 }  // namespace clib

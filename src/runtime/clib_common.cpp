@@ -1,9 +1,8 @@
-// The C library calls that every build forwards as they are; only writes and allocations are
-// ever made to fail, and their layer is linked apart (clib.cpp in the product).
+// The C library calls that every build forwards as they are; the ones a test replaces are linked
+// apart (clib.cpp in the product).
 #include <cstdlib>
 
 #include "runtime/clib.h"
-#include "runtime/platform.h"
 
 namespace clib {
 
@@ -27,11 +26,11 @@ const char* getenv(const char* name) {
 void free(void* block) {
   std::free(block);
 }
-std::size_t msize(void* block) {
-  return platform::block_size(block);
-}
 void exit(int status) {
   std::exit(status);
+}
+void abort() {
+  std::abort();
 }
 
 }  // namespace clib

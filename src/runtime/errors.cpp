@@ -1,8 +1,8 @@
 #include "runtime/errors.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+
+#include "runtime/clib.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ void append(exception_occurrence& e, char c) {
 
 }  // namespace
 
-exception_data constraint_error = identity("CONSTRAINT_ERROR");
-exception_data program_error = identity("PROGRAM_ERROR");
-exception_data storage_error = identity("STORAGE_ERROR");
-exception_data device_error = identity("ADA.IO_EXCEPTIONS.DEVICE_ERROR");
-exception_data status_error = identity("ADA.IO_EXCEPTIONS.STATUS_ERROR");
-exception_data mode_error = identity("ADA.IO_EXCEPTIONS.MODE_ERROR");
-exception_data layout_error = identity("ADA.IO_EXCEPTIONS.LAYOUT_ERROR");
+const exception_data constraint_error = identity("CONSTRAINT_ERROR");
+const exception_data program_error = identity("PROGRAM_ERROR");
+const exception_data storage_error = identity("STORAGE_ERROR");
+const exception_data device_error = identity("ADA.IO_EXCEPTIONS.DEVICE_ERROR");
+const exception_data status_error = identity("ADA.IO_EXCEPTIONS.STATUS_ERROR");
+const exception_data mode_error = identity("ADA.IO_EXCEPTIONS.MODE_ERROR");
+const exception_data layout_error = identity("ADA.IO_EXCEPTIONS.LAYOUT_ERROR");
 
 exception_occurrence current_error = {nullptr, 0, {}};
 
@@ -67,7 +67,7 @@ void raise_exception(const exception_data& id, std::string_view message) {
   exception_occurrence& e = current_error;
   e.id = &id;
   e.msg_length = static_cast<int>(std::min<std::size_t>(message.size(), max_message_length));
-  std::memcpy(e.msg, message.data(), static_cast<std::size_t>(e.msg_length));
+  std::copy_n(message.data(), e.msg_length, e.msg);
   throw error_raised{};
 }
 
@@ -79,5 +79,5 @@ void raise_from_signal_handler(const exception_data& id, const char* message) {
   set_exception_c_msg(id, message, 0, nullptr);
   if (fault_target != nullptr) fault_target();
   // No frame has taken faults yet: nothing could report this one.
-  std::abort();
+  clib::abort();
 }

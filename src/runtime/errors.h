@@ -11,13 +11,13 @@ struct exception_data {
   int name_length;        // characters of full_name, the NUL included
 };
 
-extern exception_data constraint_error;
-extern exception_data program_error;
-extern exception_data storage_error;
-extern exception_data device_error;
-extern exception_data status_error;
-extern exception_data mode_error;
-extern exception_data layout_error;
+extern const exception_data constraint_error;
+extern const exception_data program_error;
+extern const exception_data storage_error;
+extern const exception_data device_error;
+extern const exception_data status_error;
+extern const exception_data mode_error;
+extern const exception_data layout_error;
 
 inline constexpr int max_message_length = 200;
 
@@ -27,6 +27,8 @@ struct exception_occurrence {
   char msg[max_message_length];
 };
 
+// The one current error: raising fills it, and the start-up frame, the end-of-run completion and
+// the report read it once they have caught what was thrown.
 extern exception_occurrence current_error;
 
 // The name a report prints: the first name_length - 1 characters of full_name.

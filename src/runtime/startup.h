@@ -1,24 +1,45 @@
-// The start-up frame: everything from main's entry to the call of the program's driver, and from
-// its return to the exit status.
+// Start-up: initialize_runtime and the state it keeps.
 #pragma once
 
-using program_driver = void (*)();
+#include "runtime/termination.h"
 
-// main's whole work: keeps the arguments, resets the floating-point unit, initializes the
-// run-time, calls the driver, completes the run and returns exit_status. An error that escapes
-// ends the process through the failure report instead.
-int run_main(int argc, char** argv, char** envp, program_driver driver);
+// What start-up does for the text channels, which sit above the run-time: the two end-of-run
+// entries and the preparation of the three standard channels. The start-up frame names them.
+struct channel_steps {
+  finalizer controller;  // channels opened while the program runs
+  finalizer cleanup;     // the open channels
+  void (*prepare)();     // the standard channels
+};
 
 // Each step runs at most once.
-void initialize_runtime();
+void initialize_runtime(const channel_steps& channels);
 
-// Recorded at start-up; no part of the system consults them, and no call chain is ever recorded.
+// Recorded at start-up so that no call chain is ever collected; nothing reads it.
 struct runtime_configuration {
   bool traceback_on_raise;
 };
-extern runtime_configuration configuration;
 
-// main's arguments, kept for the whole run and never read.
-extern int saved_argc;
-extern char** saved_argv;
-extern char** saved_envp;
+// Start-up's process-wide state. Its value-initialized state, `{}`, is the one the program is
+// loaded with: no step done, no arguments saved.
+struct start_up_state {
+  runtime_configuration configuration;
+  // main's arguments, kept for the whole run; the table program never reads them.
+  int saved_argc;
+  char** saved_argv;
+  char** saved_envp;
+  // One flag per step of initialize_runtime. install_error_filter keeps its own filter-installed
+  // flag besides, as the system describes it.
+  struct {
+    bool configuration_recorded;
+    bool filter_installed;
+    bool services_set_up;
+    bool controller_added;
+    bool cleanup_added;
+    bool channels_prepared;
+  } done;
+  // The state of error propagation: the first block the run takes from the heap, and so the
+  // allocation that sets the heap budget. Nothing reads it, so without volatile the store goes and
+  // the block is lost, not kept.
+  void* volatile propagation_state;
+};
+extern start_up_state start_up;

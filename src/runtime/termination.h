@@ -5,16 +5,25 @@
 
 using finalizer = void (*)();
 
+inline constexpr int end_of_run_capacity = 8;
+
+// The process-wide state of the end of a run. Its value-initialized state, `{}`, is the one the
+// program is loaded with: nothing on the list, no hook, not finalized, status 0.
+struct termination_state {
+  finalizer end_of_run_list[end_of_run_capacity];
+  int end_of_run_count;
+  // What finalize_runtime calls; nothing until start-up sets it to finalize_end_of_run_list.
+  finalizer end_of_run_hook;
+  bool runtime_finalized;
+  // What main returns. Only set_exit_status changes it, and nothing in this system calls that.
+  std::int32_t exit_status;
+};
+extern termination_state termination;
+
 // Adds an entry to the end-of-run list; the most recently added is finalized first.
 void add_to_end_of_run_list(finalizer entry);
-
-// The hook finalize_runtime calls; it does nothing until start-up sets it to the finalization of
-// the end-of-run list.
-extern finalizer end_of_run_hook;
 void finalize_end_of_run_list();
 
-extern bool runtime_finalized;
 void finalize_runtime();
 
-extern std::int32_t exit_status;
 void set_exit_status(std::int32_t status);

@@ -1,17 +1,11 @@
 #include "textout/channel.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "runtime/clib.h"
 #include "runtime/errors.h"
 
-text_channel standard_input;
-text_channel standard_output;
-text_channel standard_error;
-text_channel* current_input = nullptr;
-text_channel* current_output = nullptr;
-text_channel* current_error_channel = nullptr;
-text_channel* open_channels = nullptr;
+text_output_state text_output = {};
 
 namespace {
 
@@ -102,8 +96,7 @@ void put_line(text_channel& channel, std::string_view item) {
 
   if (item.size() + terminator_length <= line_buffer_size) {
     char buffer[line_buffer_size];
-    std::memcpy(buffer, item.data(), item.size());
-    std::memcpy(buffer + item.size(), terminator, terminator_length);
+    std::copy_n(terminator, terminator_length, std::copy(item.begin(), item.end(), buffer));
     write_block(out, buffer, item.size() + terminator_length);
   } else {
     // Too long for the line buffer: the text and its terminator leave in two writes rather than
@@ -135,46 +128,50 @@ void put_item(text_channel& channel, std::string_view image) {
 // The operations on current_output; after the end-of-run completion it is none, and writing to it
 // is a status error.
 void put(std::string_view item) {
-  put_unchecked(writable(current_output), item);
+  put_unchecked(writable(text_output.current_output), item);
 }
 void put_line(std::string_view item) {
-  put_line(writable(current_output), item);
+  put_line(writable(text_output.current_output), item);
 }
 void new_line(positive_count spacing) {
-  new_line_unchecked(writable(current_output), spacing);
+  new_line_unchecked(writable(text_output.current_output), spacing);
 }
 void put_item(std::string_view image) {
-  put_item(writable(current_output), image);
+  put_item(writable(text_output.current_output), image);
 }
 
 void open_channel(text_channel& channel, std::FILE* stream, file_mode mode, bool is_standard) {
-  channel = text_channel{stream, mode, true, is_standard, 1, 1, 1, 0, 0, open_channels};
-  open_channels = &channel;
+  channel = text_channel{stream, mode, true, is_standard, 1, 1, 1, 0, 0, text_output.open_channels};
+  text_output.open_channels = &channel;
 }
 
 void prepare_standard_channels() {
-  open_channel(standard_input, clib::std_in(), file_mode::in_file, true);
-  open_channel(standard_output, clib::std_out(), file_mode::out_file, true);
-  open_channel(standard_error, clib::std_err(), file_mode::out_file, true);
-  current_input = &standard_input;
-  current_output = &standard_output;
-  current_error_channel = &standard_error;
+  text_output_state& t = text_output;
+  open_channel(t.standard_input, clib::std_in(), file_mode::in_file, true);
+  open_channel(t.standard_output, clib::std_out(), file_mode::out_file, true);
+  open_channel(t.standard_error, clib::std_err(), file_mode::out_file, true);
+  t.current_input = &t.standard_input;
+  t.current_output = &t.standard_output;
+  t.current_error_channel = &t.standard_error;
   // Every write must reach the operating system when it is made, so that output and a report on
   // standard error arrive in the order written and nothing is held back at exit.
-  clib::setvbuf(standard_output.stream, nullptr, _IONBF, 0);
-  clib::setvbuf(standard_error.stream, nullptr, _IONBF, 0);
+  clib::setvbuf(t.standard_output.stream, nullptr, _IONBF, 0);
+  clib::setvbuf(t.standard_error.stream, nullptr, _IONBF, 0);
 }
 
 void close_open_channels() {
-  while (open_channels != nullptr) {
-    text_channel& channel = *open_channels;
-    if (current_output == &channel) current_output = nullptr;
-    if (current_input == &channel) current_input = nullptr;
-    if (current_error_channel == &channel) current_error_channel = nullptr;
+  text_output_state& t = text_output;
+  while (t.open_channels != nullptr) {
+    text_channel& channel = *t.open_channels;
+    if (t.current_output == &channel) t.current_output = nullptr;
+    if (t.current_input == &channel) t.current_input = nullptr;
+    if (t.current_error_channel == &channel) t.current_error_channel = nullptr;
     // A failed terminator leaves this channel, and those after it, on the list.
     if (channel.mode == file_mode::out_file && channel.col != 1) new_line_unchecked(channel, 1);
-    open_channels = channel.next_open;
+    t.open_channels = channel.next_open;
     channel.next_open = nullptr;
     channel.is_open = false;
   }
 }
+
+void finalize_channel_controller() {}

@@ -16,7 +16,9 @@ struct text_channel {
   std::FILE* stream;
   file_mode mode;
   bool is_open;
-  bool is_standard;  // its C stream is never closed by the system
+  // Kept as the system marks its standard channels; nothing reads it, since the clean-up closes
+  // no C stream at all.
+  bool is_standard;
   count page;
   count line;
   count col;
@@ -25,13 +27,20 @@ struct text_channel {
   text_channel* next_open;
 };
 
-extern text_channel standard_input;
-extern text_channel standard_output;
-extern text_channel standard_error;
-extern text_channel* current_input;
-extern text_channel* current_output;
-extern text_channel* current_error_channel;
-extern text_channel* open_channels;  // the list of open channels, most recently opened first
+// The text output's process-wide state. Its value-initialized state, `{}`, is the one the program
+// is loaded with: no channel open, none current.
+struct text_output_state {
+  text_channel standard_input;
+  text_channel standard_output;
+  text_channel standard_error;
+  text_channel* current_output;
+  // The current input and error channels: set at start-up and cleared by the clean-up like
+  // current_output; nothing reads them.
+  text_channel* current_input;
+  text_channel* current_error_channel;
+  text_channel* open_channels;  // most recently opened first
+};
+extern text_output_state text_output;
 
 // Output on current_output.
 void put(std::string_view item);
@@ -54,3 +63,5 @@ void prepare_standard_channels();
 // End of run: completes every open channel (an unfinished output line gets its terminator) and
 // takes it off the list. Standard channels keep their C streams open.
 void close_open_channels();
+// End of run: closes the channels opened while the program ran; this program opens none.
+void finalize_channel_controller();

@@ -4,8 +4,8 @@
 
 #include "expected_table.h"
 #include "program_paths.h"
+#include "run_expectations.h"
 #include "subprocess.h"
-#include "write_model.h"
 
 namespace {
 
@@ -15,14 +15,12 @@ struct report_case {
   std::string report_line;
 };
 
-void expect_report(const char* fixture_name, const report_case& c) {
+void expect_report(const char* fixture_name, const report_case& c, bool hostile_signals = false) {
   run_options options;
   options.args = {c.mode};
-  const run_result r = run_program(fixture(fixture_name), options);
-  EXPECT_EQ(r.out, c.out) << c.mode;
-  EXPECT_EQ(r.err, report(c.report_line)) << c.mode;
-  EXPECT_EQ(r.exit_status, 1) << c.mode;
-  EXPECT_EQ(r.signal, 0) << c.mode;
+  options.hostile_signals = hostile_signals;
+  expect_run(run_program(fixture(fixture_name), options), {c.out, report(c.report_line), 1},
+             c.mode);
 }
 
 TEST(Report, RaisedErrors) {
@@ -65,23 +63,13 @@ TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
       {"divide", "", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
       {"breakpoint", "", "PROGRAM_ERROR : unhandled signal"},
   };
-  for (const report_case& c : cases) {
-    run_options options;
-    options.args = {c.mode};
-    options.hostile_signals = true;
-    const run_result r = run_program(fixture("fault_cases"), options);
-    EXPECT_EQ(r.err, report(c.report_line)) << c.mode;
-    EXPECT_EQ(r.exit_status, 1) << c.mode;
-  }
+  for (const report_case& c : cases) expect_report("fault_cases", c, true);
 }
 
 TEST(Report, FloatingPointNeverFaults) {
   run_options options;
   options.args = {"float"};
-  const run_result r = run_program(fixture("fault_cases"), options);
-  EXPECT_EQ(r.out, "inf\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_status, 0);
+  expect_run(run_program(fixture("fault_cases"), options), {"inf\n", "", 0}, "float");
 }
 
 }  // namespace

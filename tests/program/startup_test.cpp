@@ -4,25 +4,31 @@
 
 #include "expected_table.h"
 #include "program_paths.h"
+#include "run_expectations.h"
 #include "subprocess.h"
-#include "write_model.h"
 
 namespace {
 
 TEST(MemoryLimit, ValuesThatAllowTheRun) {
-  const char* values[] = {"1",   "24", "4194299", "4194300", "99999999999999999999",
-                          " 64", "+8", "16KiB"};
+  // 2^64 KiB and 2^54 KiB would wrap 64 bits to a budget of 4096 bytes: saturated instead.
+  const char* values[] = {"1",
+                          "24",
+                          "4194299",
+                          "4194300",
+                          "99999999999999999999",
+                          "18446744073709551616",
+                          "18014398509481984",
+                          " 64",
+                          "+8",
+                          "16KiB"};
   for (const char* value : values) {
     run_options options;
     options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};
-    const run_result r = run_program(program, options);
-    EXPECT_EQ(r.out, expected_table()) << value;
-    EXPECT_EQ(r.err, "") << value;
-    EXPECT_EQ(r.exit_status, 0) << value;
+    expect_run(run_program(program, options), {expected_table(), "", 0}, value);
   }
   run_options unset;
   unset.env_unset = {"VORK_MEMORY_LIMIT"};
-  EXPECT_EQ(run_program(program, unset).out, expected_table());
+  expect_run(run_program(program, unset), {expected_table(), "", 0}, "undefined");
 }
 
 TEST(MemoryLimit, ValuesThatRefuseTheStartUpAllocation) {
@@ -30,27 +36,20 @@ TEST(MemoryLimit, ValuesThatRefuseTheStartUpAllocation) {
   for (const char* value : values) {
     run_options options;
     options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};
-    const run_result r = run_program(program, options);
-    EXPECT_EQ(r.out, "") << value;
-    EXPECT_EQ(r.err, report("STORAGE_ERROR : heap memory limit exceeded")) << value;
-    EXPECT_EQ(r.exit_status, 1) << value;
+    expect_run(run_program(program, options),
+               {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1}, value);
   }
 }
 
 TEST(StartUp, HeapExhaustedAtTheFirstAllocation) {
   run_options options;
   options.env_set = {"ALEATAB_FAIL_MALLOC=1"};
-  const run_result r = run_program(anomaly_program, options);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, report("STORAGE_ERROR : heap exhausted"));
-  EXPECT_EQ(r.exit_status, 1);
+  expect_run(run_program(anomaly_program, options),
+             {"", report("STORAGE_ERROR : heap exhausted"), 1}, "first malloc fails");
 }
 
 TEST(StartUp, FloatingPointModeIsResetBeforeTheDriver) {
-  const run_result r = run_program(fixture("hostile_float"));
-  EXPECT_EQ(r.out, expected_table());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_status, 0);
+  expect_run(run_program(fixture("hostile_float")), {expected_table(), "", 0}, "hostile unit");
 }
 
 TEST(EndOfRun, UnfinishedLinesGetOneLineEnd) {
@@ -64,10 +63,7 @@ TEST(EndOfRun, UnfinishedLinesGetOneLineEnd) {
   for (const auto& c : cases) {
     run_options options;
     options.args = {c.mode};
-    const run_result r = run_program(fixture("report_cases"), options);
-    EXPECT_EQ(r.out, c.out) << c.mode;
-    EXPECT_EQ(r.err, "") << c.mode;
-    EXPECT_EQ(r.exit_status, 0) << c.mode;
+    expect_run(run_program(fixture("report_cases"), options), {c.out, "", 0}, c.mode);
   }
 }
 

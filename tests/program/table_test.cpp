@@ -10,9 +10,7 @@
 namespace {
 
 TEST(Table, NormalRunPrintsTheTable) {
-  const run_result r = run_program(program);
-  EXPECT_EQ(r.out.size(), 474u);
-  expect_run(r, {expected_table(), "", 0}, "normal run");
+  expect_run(run_program(program), {expected_table(), "", 0}, "normal run");
 }
 
 TEST(Table, CommandLineIsNeverRead) {

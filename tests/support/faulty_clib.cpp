@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/clib.h"
+#include "runtime/platform.h"
 
 namespace faulty_clib {
 namespace {
@@ -63,6 +64,10 @@ void* malloc(std::size_t size) {
   const int k = ++faulty_clib::counted.mallocs;
   if (k == faulty_clib::current.fail_malloc) return nullptr;
   return std::malloc(size);
+}
+
+std::size_t msize(void* block) {
+  return platform::block_size(block) + faulty_clib::current.extra_size;
 }
 
 }  // namespace clib

@@ -1,6 +1,6 @@
 // A C library layer for tests, linked in the place of the product's writes and allocations: it
-// forwards fwrite, fputc and malloc, but can make one output call or one allocation fail, once or
-// from then on.
+// forwards fwrite, fputc, malloc and msize, but can make one output call or one allocation fail,
+// once or from then on, and make msize report blocks larger than they are.
 //
 // Output calls are the fwrite and fputc calls on any stream but stderr, counted from 1. In-process
 // tests set the plan with faulty_clib::reset; a program linked with this layer reads it from the
@@ -14,6 +14,8 @@ struct plan {
   int fail_write = 0;       // the output call that fails; 0: none
   bool persistent = false;  // with it, every later output call fails too
   int fail_malloc = 0;      // the malloc call that returns null; 0: none
+  // Added to every block size msize reports, as a C library whose blocks have that much slack.
+  unsigned long extra_size = 0;
 };
 
 struct counters {

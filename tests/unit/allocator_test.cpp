@@ -4,11 +4,19 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "error_matchers.h"
 #include "faulty_clib.h"
+#include "runtime/platform.h"
 
 namespace {
+
+constexpr std::uint32_t unlimited = 0xFFFFFFFF;
+constexpr std::uint32_t reserve = 4096;
+const std::string refused = "STORAGE_ERROR : heap memory limit exceeded";
+const std::string exhausted = "STORAGE_ERROR : heap exhausted";
 
 TEST(HeapBudget, FromTheLimitValue) {
   const struct {
@@ -18,12 +26,18 @@ TEST(HeapBudget, FromTheLimitValue) {
       {"0", 4096},
       {"", 4096},
       {"abc", 4096},  // no leading number
-      {"-5", 4096},   // a negative limit counts as 0
+      {"-5", 4096},   // a negative limit counts as 0; -5 KiB + 4096 would wrap to 0xFFFFFC00
+      {"-4", 4096},   // -4 KiB + 4096 would be 0, which means "not yet set"
       {"-99999999999999", 4096},
       {"1", 5120},
       {"4194299", 4294966272u},  // the largest limit that fits 32 bits
-      {"4194300", 0xFFFFFFFF},   // would wrap to 0: capped instead
-      {"99999999999999999999999", 0xFFFFFFFF},
+      {"4194300", unlimited},    // would wrap to 0: capped instead
+      // 2^54 KiB: its bytes, 2^64, plus 4096 would wrap 64 bits to 4096.
+      {"18014398509481984", unlimited},
+      // More digits than 64 bits hold: 2^64 and 2^64 + 1 would wrap to 0 and 1 KiB.
+      {"18446744073709551616", unlimited},
+      {"18446744073709551617", unlimited},
+      {"99999999999999999999999", unlimited},
       {"  \t12kb", 12 * 1024 + 4096},  // blanks before, text after, as atoi reads it
       {"+3", 3 * 1024 + 4096},
       {"- 3", 4096},
@@ -33,63 +47,111 @@ TEST(HeapBudget, FromTheLimitValue) {
 
 class Allocator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    heap_budget = 0;
+  void SetUp() override { start_afresh(); }
+  void TearDown() override { start_afresh(); }
+  // As the program is loaded: the budget not set, the variable undefined, nothing made to fail.
+  static void start_afresh() {
+    allocator = {};
     unsetenv("VORK_MEMORY_LIMIT");
     faulty_clib::reset();
   }
-  void TearDown() override {
-    unsetenv("VORK_MEMORY_LIMIT");
-    heap_budget = 0;
-    faulty_clib::reset();
-  }
+  static void set_limit(const char* value) { setenv("VORK_MEMORY_LIMIT", value, 1); }
+  static std::uint32_t budget() { return allocator.heap_budget; }
 };
 
 TEST_F(Allocator, UnlimitedWithoutTheVariable) {
-  unsetenv("VORK_MEMORY_LIMIT");
   void* block = allocate(24);
   ASSERT_NE(block, nullptr);
-  const std::uint32_t after = heap_budget;
-  EXPECT_LT(after, 0xFFFFFFFFu);
-  EXPECT_GE(after, 0xFFFFFFFFu - 64);
+  EXPECT_EQ(budget(), unlimited - platform::block_size(block));
   release(block);
-  EXPECT_EQ(heap_budget, 0xFFFFFFFFu);
+  EXPECT_EQ(budget(), unlimited);
 }
 
 TEST_F(Allocator, LimitZeroRefusesTheFirstAllocation) {
-  setenv("VORK_MEMORY_LIMIT", "0", 1);
-  EXPECT_EQ(raised_by([] { allocate(24); }), "STORAGE_ERROR : heap memory limit exceeded");
+  set_limit("0");
+  EXPECT_EQ(raised_by([] { allocate(24); }), refused);
   EXPECT_EQ(faulty_clib::seen().mallocs, 0);
 }
 
+// Once set, the budget is not read again, even when a request does not fit it.
 TEST_F(Allocator, LimitIsReadOnlyOnce) {
-  setenv("VORK_MEMORY_LIMIT", "1", 1);
+  set_limit("1");
   release(allocate(24));
-  EXPECT_EQ(heap_budget, 5120u);
-  setenv("VORK_MEMORY_LIMIT", "0", 1);
-  release(allocate(24));  // the budget is set: the variable is not read again
-  EXPECT_EQ(raised_by([] { allocate(1024); }), "STORAGE_ERROR : heap memory limit exceeded");
+  set_limit("8");
+  EXPECT_EQ(raised_by([] { allocate(1024); }), refused);
 }
 
-TEST_F(Allocator, BudgetIsSpentAndGivenBack) {
-  setenv("VORK_MEMORY_LIMIT", "8", 1);  // 8 KiB + 4096
-  void* a = allocate(4000);
-  ASSERT_NE(a, nullptr);
-  EXPECT_LE(heap_budget, 8192u + 4096 - 4000);
-  EXPECT_EQ(raised_by([] { allocate(4200); }), "STORAGE_ERROR : heap memory limit exceeded");
-  release(a);
-  EXPECT_EQ(heap_budget, 8192u + 4096);
+// A request fits while the budget is larger than it plus 4096 bytes: exactly the room left is
+// obtained, one byte more is refused. The first allocation compares with the budget it has just
+// set; a later one with what earlier blocks left.
+TEST_F(Allocator, RoomLeftAndOneByteMore) {
+  const struct {
+    const char* limit;  // nullptr: undefined
+    std::uint32_t size;
+    bool fits;
+  } first_allocations[] = {
+      {"1", 5120 - reserve - 1, true},
+      {"1", 5120 - reserve, false},
+      {"4194299", 4294966272u - reserve - 1, true},
+      {"4194299", 4294966272u - reserve, false},
+      {nullptr, unlimited - reserve - 1, true},
+      {nullptr, unlimited - reserve, false},
+      // Sizes whose sum with 4096 would wrap 32 bits to 0 and to 4094.
+      {nullptr, 0xFFFFF000, false},
+      {nullptr, 0xFFFFFFFE, false},
+  };
+  for (const auto& c : first_allocations) {
+    start_afresh();
+    if (c.limit != nullptr) set_limit(c.limit);
+    // A request that passes the budget then fails in malloc, so no test takes gigabytes.
+    faulty_clib::reset({.fail_malloc = 1});
+    EXPECT_EQ(raised_by([&] { allocate(c.size); }), c.fits ? exhausted : refused)
+        << (c.limit != nullptr ? c.limit : "undefined") << ", " << c.size << " bytes";
+  }
+
+  start_afresh();
+  set_limit("8");
+  void* first = allocate(100);
+  const std::uint32_t room = budget() - reserve - 1;
+  EXPECT_EQ(raised_by([&] { allocate(room + 1); }), refused);
+  void* second = allocate(room);
+  EXPECT_NE(second, nullptr);
+  release(second);
+  release(first);
+  EXPECT_EQ(budget(), 8u * 1024 + reserve);
+}
+
+// 0 means "not yet set". A block that takes the whole budget left, or reports more than that,
+// must not bring it back to 0, nor wrap it around: the limit would be read again, or vanish.
+TEST_F(Allocator, BudgetIsNeverSetAgainAfterAnAllocation) {
+  void* probe = std::malloc(24);
+  const std::size_t usable = platform::block_size(probe);
+  std::free(probe);
+  for (unsigned long extra : {12288 - usable, 12288 - usable + 1000}) {
+    start_afresh();
+    set_limit("8");  // 12288 bytes
+    faulty_clib::reset({.extra_size = extra});
+    void* block = allocate(24);
+    unsetenv("VORK_MEMORY_LIMIT");  // read again, it would give an unlimited budget
+    EXPECT_EQ(raised_by([] { allocate(24); }), refused) << "block reported as " << usable + extra;
+    faulty_clib::reset();
+    release(block);
+  }
+}
+
+TEST_F(Allocator, ReleaseNeverRaisesTheBudgetPastItsLargest) {
+  void* block = allocate(24);
+  faulty_clib::reset({.extra_size = 1000});  // the block now reports more than it took
+  release(block);
+  EXPECT_EQ(budget(), unlimited);
   release(nullptr);
-  EXPECT_EQ(heap_budget, 8192u + 4096);
-  void* b = allocate(4200);
-  release(b);
+  EXPECT_EQ(budget(), unlimited);
 }
 
 TEST_F(Allocator, RefusedRequests) {
   EXPECT_EQ(raised_by([] { allocate(0xFFFFFFFF); }), "STORAGE_ERROR : object too large");
-  EXPECT_EQ(raised_by([] { allocate(0xFFFFF000); }), "STORAGE_ERROR : heap memory limit exceeded");
   faulty_clib::reset({.fail_malloc = 1});
-  EXPECT_EQ(raised_by([] { allocate(24); }), "STORAGE_ERROR : heap exhausted");
+  EXPECT_EQ(raised_by([] { allocate(24); }), exhausted);
   void* empty = allocate(0);  // a block all the same
   EXPECT_NE(empty, nullptr);
   release(empty);

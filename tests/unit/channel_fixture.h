@@ -1,5 +1,5 @@
-// A text channel over a temporary file, made current, with the failure plan of the C library
-// layer cleared.
+// A text channel over a temporary file, made current, with the text output's state and the
+// failure plan of the C library layer as the program is loaded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,27 +14,31 @@ class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     faulty_clib::reset();
-    saved_list = open_channels;
-    saved_output = current_output;
-    open_channels = nullptr;
+    text_output = {};
     file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     open_channel(channel, file, file_mode::out_file, false);
-    current_output = &channel;
+    text_output.current_output = &channel;
   }
   void TearDown() override {
     std::fclose(file);
-    open_channels = saved_list;
-    current_output = saved_output;
+    text_output = {};
     faulty_clib::reset();
   }
-  std::string written() {
-    std::fflush(file);
+  // For a table of cases: a new channel over a new file for each.
+  void start_afresh() {
+    TearDown();
+    SetUp();
+  }
+  // What reached the channel's file, or another one.
+  std::string written() { return contents(file); }
+  static std::string contents(std::FILE* f) {
+    std::fflush(f);
     std::string data;
-    std::rewind(file);
+    std::rewind(f);
     int c;
-    while ((c = std::fgetc(file)) != EOF) data += static_cast<char>(c);
-    std::fseek(file, 0, SEEK_END);
+    while ((c = std::fgetc(f)) != EOF) data += static_cast<char>(c);
+    std::fseek(f, 0, SEEK_END);
     return data;
   }
   void expect_counters(count line, count col, count page = 1) {
@@ -45,6 +49,4 @@ class ChannelTest : public ::testing::Test {
 
   text_channel channel;
   std::FILE* file = nullptr;
-  text_channel* saved_list = nullptr;
-  text_channel* saved_output = nullptr;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "channel_fixture.h"
 #include "error_matchers.h"
 #include "faulty_clib.h"
@@ -31,11 +35,26 @@ TEST_F(ChannelTest, EmptyStringsCostNothing) {
   expect_counters(2, 1);
 }
 
-TEST_F(ChannelTest, LongLineStillEndsOnce) {
-  const std::string text(5000, 'x');
-  put_line(text);
-  EXPECT_EQ(written(), text + "\n");
-  expect_counters(2, 1);
+// A line and its terminator leave in one write while they fit the 4096-byte line buffer, and in
+// two (text, then terminator) beyond it; the bytes are the same either way.
+TEST_F(ChannelTest, LongLinesAtTheLineBuffer) {
+  const struct {
+    std::size_t length;
+    count page_length;  // 1: the terminator is LF FF
+    int writes;
+  } cases[] = {
+      {4095, 0, 1}, {4096, 0, 2}, {4094, 1, 1}, {4095, 1, 2}, {5000, 0, 2},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    channel.page_length = c.page_length;
+    channel.line = 2;  // past a page length of 1
+    const std::string text(c.length, 'x');
+    put_line(text);
+    EXPECT_EQ(written(), text + (c.page_length != 0 ? "\n\f" : "\n")) << c.length;
+    EXPECT_EQ(faulty_clib::seen().writes, c.writes) << c.length;
+    EXPECT_EQ(channel.col, 1) << c.length;
+  }
 }
 
 TEST_F(ChannelTest, LineLengthBreaksStringsAndKeepsNumbersWhole) {
@@ -86,15 +105,75 @@ TEST_F(ChannelTest, FailedWritesLeaveTheCountersAsDocumented) {
   EXPECT_EQ(written(), "abg");
 }
 
+// A number image that fits the line length exactly is placed; one character more is a layout
+// error. One that ends in the last column stays on the line; one that would end past it moves to
+// a new line first.
+TEST_F(ChannelTest, ImagesAtTheLineLength) {
+  const struct {
+    const char* before;  // written first, character by character
+    const char* image;
+    const char* written;
+    const char* raised;
+  } cases[] = {
+      {"", "12345", "12345", "nothing raised"},
+      {"", "123456", "", "ADA.IO_EXCEPTIONS.LAYOUT_ERROR : a-tigeau:85"},
+      {"ab", "cde", "abcde", "nothing raised"},
+      {"ab", "cdef", "ab\ncdef", "nothing raised"},
+      {"abcde", "f", "abcde\nf", "nothing raised"},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    channel.line_length = 5;
+    put(c.before);
+    EXPECT_EQ(raised_by([&] { put_item(c.image); }), c.raised) << c.before << "|" << c.image;
+    EXPECT_EQ(written(), c.written) << c.before << "|" << c.image;
+  }
+}
+
+// Counters are of type count: they reach 2^31 - 1 and go no further.
+TEST_F(ChannelTest, CountersStopAtTheLargestCount) {
+  const std::string overflow = "CONSTRAINT_ERROR : a-textio: counter overflow";
+  const struct {
+    const char* what;
+    count text_channel::*counter;
+    count start;
+    std::function<void()> write;
+    const char* raised;
+  } cases[] = {
+      {"col reaches it", &text_channel::col, INT32_MAX - 2, [] { put("ab"); }, nullptr},
+      {"col one past", &text_channel::col, INT32_MAX - 1, [] { put("ab"); }, "overflow"},
+      {"line reaches it", &text_channel::line, INT32_MAX - 1, [] { new_line(1); }, nullptr},
+      {"line one past", &text_channel::line, INT32_MAX, [] { new_line(1); }, "overflow"},
+      {"line of put_line", &text_channel::line, INT32_MAX - 1, [] { put_line("x"); }, nullptr},
+      {"line of put_line one past", &text_channel::line, INT32_MAX, [] { put_line("x"); },
+       "overflow"},
+      {"page reaches it", &text_channel::page, INT32_MAX - 1, [] { put_line("x"); }, nullptr},
+      {"page one past", &text_channel::page, INT32_MAX, [] { put_line("x"); }, "overflow"},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    if (c.counter == &text_channel::page) {
+      channel.page_length = 1;
+      channel.line = 2;  // the next put_line starts a page
+    }
+    channel.*c.counter = c.start;
+    const std::string expected = c.raised != nullptr ? overflow : "nothing raised";
+    EXPECT_EQ(raised_by(c.write), expected) << c.what;
+    if (c.raised == nullptr) {
+      EXPECT_EQ(channel.*c.counter, INT32_MAX) << c.what;
+    }
+  }
+}
+
 TEST_F(ChannelTest, ClosedAndInputChannelsRefuseWrites) {
   EXPECT_EQ(raised_by([] { new_line(0); }), "CONSTRAINT_ERROR : a-textio: spacing below 1");
   text_channel input;
   open_channel(input, file, file_mode::in_file, false);
-  current_output = &input;
+  text_output.current_output = &input;
   EXPECT_EQ(raised_by([] { put("x"); }), "ADA.IO_EXCEPTIONS.MODE_ERROR : s-fileio:181");
-  current_output = &channel;
+  text_output.current_output = &channel;
   close_open_channels();
-  EXPECT_EQ(current_output, nullptr);
+  EXPECT_EQ(text_output.current_output, nullptr);
   EXPECT_EQ(raised_by([] { put("x"); }), "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
   EXPECT_EQ(raised_by([] { put_line("x"); }), "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
   EXPECT_EQ(raised_by([&] { new_line(channel, 1); }),
@@ -110,11 +189,8 @@ TEST_F(ChannelTest, CleanUpEndsUnfinishedLinesOnly) {
   close_open_channels();
   EXPECT_EQ(written(), "done\n");  // col 1: nothing added
   EXPECT_EQ(other.col, 1);
-  EXPECT_EQ(open_channels, nullptr);
-  std::rewind(other_file);
-  char data[16] = {};
-  EXPECT_EQ(std::fread(data, 1, sizeof data, other_file), 8u);
-  EXPECT_STREQ(data, "   5 - \n");
+  EXPECT_EQ(text_output.open_channels, nullptr);
+  EXPECT_EQ(contents(other_file), "   5 - \n");
   std::fclose(other_file);
 }
 
@@ -126,23 +202,28 @@ TEST_F(ChannelTest, FailedCleanUpStopsAtTheFailingChannel) {
   put(channel, "y");
   faulty_clib::reset({.fail_write = 1});
   EXPECT_EQ(raised_by(close_open_channels), "ADA.IO_EXCEPTIONS.DEVICE_ERROR : a-textio:1110");
-  EXPECT_EQ(open_channels, &other);  // neither channel was completed
+  EXPECT_EQ(text_output.open_channels, &other);  // neither channel was completed
   EXPECT_EQ(other.next_open, &channel);
   std::fclose(other_file);
 }
 
-TEST(StandardChannels, PreparedInTheirOrder) {
-  text_channel* const saved = open_channels;
-  open_channels = nullptr;
+class StandardChannels : public ::testing::Test {
+ protected:
+  void SetUp() override { text_output = {}; }
+  void TearDown() override { text_output = {}; }
+};
+
+TEST_F(StandardChannels, PreparedInTheirOrder) {
   prepare_standard_channels();
-  EXPECT_EQ(open_channels, &standard_error);
-  EXPECT_EQ(standard_error.next_open, &standard_output);
-  EXPECT_EQ(standard_output.next_open, &standard_input);
-  EXPECT_EQ(standard_input.next_open, nullptr);
-  EXPECT_EQ(current_output, &standard_output);
-  EXPECT_EQ(current_input, &standard_input);
-  EXPECT_EQ(current_error_channel, &standard_error);
-  for (const text_channel* c : {&standard_input, &standard_output, &standard_error}) {
+  const text_output_state& t = text_output;
+  EXPECT_EQ(t.open_channels, &t.standard_error);
+  EXPECT_EQ(t.standard_error.next_open, &t.standard_output);
+  EXPECT_EQ(t.standard_output.next_open, &t.standard_input);
+  EXPECT_EQ(t.standard_input.next_open, nullptr);
+  EXPECT_EQ(t.current_output, &t.standard_output);
+  EXPECT_EQ(t.current_input, &t.standard_input);
+  EXPECT_EQ(t.current_error_channel, &t.standard_error);
+  for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
     EXPECT_TRUE(c->is_standard);
     EXPECT_EQ(c->page, 1);
     EXPECT_EQ(c->line, 1);
@@ -150,10 +231,20 @@ TEST(StandardChannels, PreparedInTheirOrder) {
     EXPECT_EQ(c->line_length, 0);
     EXPECT_EQ(c->page_length, 0);
   }
-  EXPECT_EQ(standard_input.mode, file_mode::in_file);
-  EXPECT_EQ(standard_output.mode, file_mode::out_file);
-  EXPECT_EQ(standard_output.stream, stdout);
-  open_channels = saved;
+  EXPECT_EQ(t.standard_input.mode, file_mode::in_file);
+  EXPECT_EQ(t.standard_output.mode, file_mode::out_file);
+  EXPECT_EQ(t.standard_output.stream, stdout);
+
+  // Nothing was written, so the clean-up writes nothing; it leaves no channel open or current.
+  close_open_channels();
+  EXPECT_EQ(t.open_channels, nullptr);
+  EXPECT_EQ(t.current_output, nullptr);
+  EXPECT_EQ(t.current_input, nullptr);
+  EXPECT_EQ(t.current_error_channel, nullptr);
+  for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
+    EXPECT_FALSE(c->is_open);
+    EXPECT_EQ(c->next_open, nullptr);
+  }
 }
 
 }  // namespace

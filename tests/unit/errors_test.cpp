@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "error_matchers.h"
@@ -13,20 +14,16 @@ std::string message() {
   return std::string(message_of(current_error));
 }
 
-TEST(PrintedNames, AreTheExpandedNames) {
-  const struct {
-    const exception_data* id;
-    const char* name;
-  } cases[] = {
-      {&constraint_error, "CONSTRAINT_ERROR"},
-      {&program_error, "PROGRAM_ERROR"},
-      {&storage_error, "STORAGE_ERROR"},
-      {&device_error, "ADA.IO_EXCEPTIONS.DEVICE_ERROR"},
-      {&status_error, "ADA.IO_EXCEPTIONS.STATUS_ERROR"},
-      {&mode_error, "ADA.IO_EXCEPTIONS.MODE_ERROR"},
-      {&layout_error, "ADA.IO_EXCEPTIONS.LAYOUT_ERROR"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(printed_name(*c.id), c.name);
+// The printed name is the first name_length - 1 characters of full_name, whatever follows.
+TEST(PrintedNames, AreCountedByTheirNameLength) {
+  const exception_data made_up = {"ABC.DEF_ERROR", 4};
+  EXPECT_EQ(printed_name(made_up), "ABC");
+  // name_length counts the NUL, so every identity prints all of its name.
+  for (const exception_data* id : {&constraint_error, &program_error, &storage_error, &device_error,
+                                   &status_error, &mode_error, &layout_error}) {
+    EXPECT_EQ(static_cast<std::size_t>(id->name_length), std::strlen(id->full_name) + 1)
+        << id->full_name;
+  }
 }
 
 TEST(LocationMessage, CutRules) {
@@ -60,7 +57,6 @@ TEST(LocationMessage, CutRules) {
     set_exception_c_msg(constraint_error, c.first.c_str(), c.line, c.second);
     EXPECT_EQ(current_error.id, &constraint_error);
     EXPECT_EQ(message(), c.expected) << c.first.size() << " " << c.line;
-    EXPECT_LE(current_error.msg_length, max_message_length);
   }
 }
 
@@ -69,7 +65,6 @@ TEST(RaiseException, KeepsTheFirst200Characters) {
   EXPECT_EQ(raised_by([&] { raise_exception(program_error, long_message); }),
             "PROGRAM_ERROR : " + std::string(199, 'a') + "b");
   EXPECT_EQ(raised_by([] { raise_exception(storage_error, ""); }), "STORAGE_ERROR");
-  EXPECT_EQ(current_error.msg_length, 0);
   const std::string with_nul("a\0b", 3);
   raised_by([&] { raise_exception(device_error, with_nul); });
   EXPECT_EQ(message(), with_nul);  // bytes, not C strings
@@ -81,14 +76,31 @@ TEST(Checks, EntryPointsRaiseTheirKind) {
     const char* report;
   } cases[] = {
       {rcheck_00, "CONSTRAINT_ERROR : f:9 access check failed"},
+      {rcheck_01, "CONSTRAINT_ERROR : f:9 access parameter is null"},
+      {rcheck_02, "CONSTRAINT_ERROR : f:9 discriminant check failed"},
       {rcheck_03, "CONSTRAINT_ERROR : f:9 divide by zero"},
+      {rcheck_04, "CONSTRAINT_ERROR : f:9 explicit raise"},
+      {rcheck_05, "CONSTRAINT_ERROR : f:9 index check failed"},
+      {rcheck_06, "CONSTRAINT_ERROR : f:9 invalid data"},
+      {rcheck_07, "CONSTRAINT_ERROR : f:9 length check failed"},
       {rcheck_08, "CONSTRAINT_ERROR : f:9 overflow check failed"},
+      {rcheck_09, "CONSTRAINT_ERROR : f:9 partition check failed"},
       {rcheck_10, "CONSTRAINT_ERROR : f:9 range check failed"},
       {rcheck_11, "CONSTRAINT_ERROR : f:9 tag check failed"},
       {rcheck_12, "PROGRAM_ERROR : f:9 access before elaboration"},
+      {rcheck_13, "PROGRAM_ERROR : f:9 accessibility check failed"},
+      {rcheck_14, "PROGRAM_ERROR : f:9 all guards closed"},
+      {rcheck_15, "PROGRAM_ERROR : f:9 explicit raise"},
       {rcheck_16, "PROGRAM_ERROR : f:9 finalize raised exception"},
+      {rcheck_17, "PROGRAM_ERROR : f:9 invalid data"},
+      {rcheck_18, "PROGRAM_ERROR : f:9 misaligned address value"},
+      {rcheck_19, "PROGRAM_ERROR : f:9 missing return"},
+      {rcheck_20, "PROGRAM_ERROR : f:9 potentially blocking operation"},
+      {rcheck_21, "PROGRAM_ERROR : f:9 stubbed subprogram called"},
       {rcheck_22, "PROGRAM_ERROR : f:9 unchecked union restriction"},
       {rcheck_23, "STORAGE_ERROR : f:9 empty storage pool"},
+      {rcheck_24, "STORAGE_ERROR : f:9 explicit raise"},
+      {rcheck_25, "STORAGE_ERROR : f:9 infinite recursion"},
       {rcheck_26, "STORAGE_ERROR : f:9 object too large"},
       {rcheck_27, "STORAGE_ERROR : f:9 restriction violation"},
   };

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
+#include "channel_fixture.h"
 #include "error_matchers.h"
 
 namespace {
@@ -70,6 +72,55 @@ TEST(IntegerImage, OtherBases) {
             "CONSTRAINT_ERROR : a-tiinio: base outside 2 .. 16");
   EXPECT_EQ(raised_by([&] { set_image_based_integer(1, 1, 0, s, 0); }),
             "CONSTRAINT_ERROR : a-tiinio: base outside 2 .. 16");
+}
+
+// The digit count changes at every power of ten, up to the 20 digits of 2^64 - 1.
+TEST(IntegerImage, UnsignedDigitsAtThePowersOfTen) {
+  std::uint64_t power = 1;
+  for (std::size_t digits = 1; digits <= 20; ++digits) {
+    std::string first(digits, '0');  // 10^(digits - 1)
+    first[0] = '1';
+    const bool widest = digits == 20;
+    const std::uint64_t last = widest ? UINT64_MAX : power * 10 - 1;
+    const std::string nines = widest ? "18446744073709551615" : std::string(digits, '9');
+    const struct {
+      std::uint64_t v;
+      const std::string& image;
+    } ends[] = {{power, first}, {last, nines}};
+    for (const auto& e : ends) {
+      char s[32];
+      EXPECT_EQ(std::string(s, static_cast<std::size_t>(set_image_unsigned_64(e.v, s, 0))),
+                e.image);
+      if (e.v <= UINT32_MAX) {
+        const auto v32 = static_cast<std::uint32_t>(e.v);
+        EXPECT_EQ(std::string(s, static_cast<std::size_t>(set_image_unsigned(v32, s, 0))), e.image);
+      }
+    }
+    if (!widest) power *= 10;
+  }
+  char s[32];
+  EXPECT_EQ(std::string(s, static_cast<std::size_t>(set_image_unsigned(0, s, 0))), "0");
+  EXPECT_EQ(std::string(s, static_cast<std::size_t>(set_image_unsigned(UINT32_MAX, s, 0))),
+            "4294967295");
+}
+
+// The integer field takes the plain image for width 0 in base 10, the padded one for another
+// width, the based one for another base, and places it on current_output.
+TEST_F(ChannelTest, IntegerFieldPicksItsImage) {
+  const struct {
+    std::int32_t item;
+    field width;
+    number_base base;
+    const char* written;
+  } cases[] = {
+      {5, 0, 10, "5"},        {-5, 4, 10, "  -5"},      {12345, 4, 10, "12345"},
+      {255, 0, 16, "16#FF#"}, {255, 8, 16, "  16#FF#"}, {-5, 0, 2, "-2#101#"},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    put_int(c.item, c.width, c.base);
+    EXPECT_EQ(written(), c.written) << c.item << " " << int(c.width) << " " << c.base;
+  }
 }
 
 }  // namespace

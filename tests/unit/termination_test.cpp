@@ -12,15 +12,13 @@ std::string log;
 
 class EndOfRun : public ::testing::Test {
  protected:
+  // As start-up leaves it: the hook set, the list empty.
   void SetUp() override {
     log.clear();
-    runtime_finalized = false;
-    end_of_run_hook = finalize_end_of_run_list;
+    termination = {};
+    termination.end_of_run_hook = finalize_end_of_run_list;
   }
-  void TearDown() override {
-    runtime_finalized = false;
-    end_of_run_hook = nullptr;
-  }
+  void TearDown() override { termination = {}; }
 };
 
 TEST_F(EndOfRun, MostRecentFirstAndOnlyOnce) {
@@ -28,11 +26,9 @@ TEST_F(EndOfRun, MostRecentFirstAndOnlyOnce) {
   add_to_end_of_run_list([] { log += "b"; });
   finalize_runtime();
   EXPECT_EQ(log, "ba");
-  EXPECT_TRUE(runtime_finalized);
   add_to_end_of_run_list([] { log += "c"; });
   finalize_runtime();  // a second call does nothing
   EXPECT_EQ(log, "ba");
-  end_of_run_hook();  // leave the list empty for the next test
 }
 
 TEST_F(EndOfRun, FirstErrorBecomesProgramErrorWithItsMessage) {
@@ -55,13 +51,20 @@ TEST_F(EndOfRun, ErrorWithoutMessageIsNamed) {
             "PROGRAM_ERROR : exception ADA.IO_EXCEPTIONS.DEVICE_ERROR raised during finalization");
 }
 
+TEST_F(EndOfRun, ListHoldsItsCapacityAndNoMore) {
+  for (int k = 0; k < end_of_run_capacity; ++k) add_to_end_of_run_list([] { log += "a"; });
+  EXPECT_EQ(raised_by([] { add_to_end_of_run_list([] { log += "b"; }); }),
+            "PROGRAM_ERROR : end-of-run list full");
+  finalize_runtime();
+  EXPECT_EQ(log, std::string(end_of_run_capacity, 'a'));
+}
+
 TEST_F(EndOfRun, NothingToDoBeforeTheHookIsSet) {
-  end_of_run_hook = nullptr;
+  termination.end_of_run_hook = nullptr;
   add_to_end_of_run_list([] { log += "a"; });
   finalize_runtime();
   EXPECT_EQ(log, "");
-  end_of_run_hook = finalize_end_of_run_list;
-  end_of_run_hook();
+  finalize_end_of_run_list();
   EXPECT_EQ(log, "a");
 }
 

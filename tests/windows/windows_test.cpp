@@ -85,14 +85,7 @@ std::vector<std::string> sorted_lines(const std::string& text) {
 }
 
 TEST_F(WindowsProgram, TableWithCrLfLineEnds) {
-  const run_result r = run(program);
-  EXPECT_EQ(r.out.size(), 496u);
-  std::size_t line_ends = 0;
-  for (std::size_t at = r.out.find(crlf); at != std::string::npos; at = r.out.find(crlf, at + 2)) {
-    ++line_ends;
-  }
-  EXPECT_EQ(line_ends, 22u);
-  expect_run(r, {expected_table(crlf), "", 0}, "normal run");
+  expect_run(run(program), {expected_table(crlf), "", 0}, "normal run");
 }
 
 TEST_F(WindowsCommandLine, AnyCommandLineGivesTheTable) {

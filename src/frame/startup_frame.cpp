@@ -1,0 +1,26 @@
+#include "frame/startup_frame.h"
+
+#include "runtime/errors.h"
+#include "runtime/platform.h"
+#include "runtime/report.h"
+#include "runtime/startup.h"
+#include "runtime/termination.h"
+#include "textout/channel.h"
+
+int run_main(int argc, char** argv, char** envp, program_driver driver) {
+  platform::process_start();
+  start_up.saved_argc = argc;
+  start_up.saved_argv = argv;
+  start_up.saved_envp = envp;
+  set_fault_path(unhandled_exception_terminate);
+  try {
+    platform::init_float();
+    initialize_runtime(
+        {finalize_channel_controller, close_open_channels, prepare_standard_channels});
+    driver();
+    finalize_runtime();
+  } catch (const error_raised&) {
+    unhandled_exception_terminate();
+  }
+  return termination.exit_status;
+}
