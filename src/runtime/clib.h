@@ -34,5 +34,7 @@ std::size_t msize(void* block);
 [[noreturn]] void exit(int status);
 // The end of the process without any exit-time processing.
 [[noreturn]] void abort();
+// The end of the process without exit processing: what was written stays, nothing else runs.
+[[noreturn]] void exit_at_once(int status);
 
 }  // namespace clib

@@ -32,5 +32,8 @@ void exit(int status) {
 void abort() {
   std::abort();
 }
+void exit_at_once(int status) {
+  std::_Exit(status);
+}
 
 }  // namespace clib

@@ -24,9 +24,12 @@ bool readable(std::uintptr_t address);
 // The usable size of a block obtained from the C library's malloc.
 std::size_t block_size(void* block);
 
-// x87 reset (finit): control word 0x037F, extended precision, round to nearest, all masked.
+// The floating-point reset, one file per processor. On x86 the x87's finit: control word 0x037F,
+// extended precision, round to nearest, all exceptions masked. On aarch64 the FPCR at 0: round to
+// nearest, subnormals kept, every trap off.
 void init_float();
-std::uint16_t float_control_word();
-void set_float_control_word(std::uint16_t word);
+// The processor's floating-point control register: the x87 control word, aarch64's FPCR.
+std::uint32_t float_control_word();
+void set_float_control_word(std::uint32_t word);
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The x87 unit is the same on every target this program has (x86-64 Linux, 32-bit Windows).
+// The floating-point mode on every x86 target (Linux x86-64 and i686, 32-bit Windows): the x87
+// unit, whose control word it is.
 #include <cstdint>
 
 #include "runtime/platform.h"
@@ -9,14 +10,15 @@ void init_float() {
   asm volatile("finit" ::: "memory");
 }
 
-std::uint16_t float_control_word() {
+std::uint32_t float_control_word() {
   std::uint16_t word;
   asm volatile("fnstcw %0" : "=m"(word));
   return word;
 }
 
-void set_float_control_word(std::uint16_t word) {
-  asm volatile("fldcw %0" ::"m"(word) : "memory");
+void set_float_control_word(std::uint32_t word) {
+  const auto x87_word = static_cast<std::uint16_t>(word);
+  asm volatile("fldcw %0" ::"m"(x87_word) : "memory");
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "expected_table.h"
@@ -35,33 +37,47 @@ TEST(Report, RaisedErrors) {
   for (const report_case& c : cases) expect_report("report_cases", c);
 }
 
+// The fixture starts a row, then faults: the end of the run completes the row before the report.
+// It runs the cases that its processor has.
 TEST(Report, ProcessorFaults) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
-  const report_case cases[] = {
-      {"null", "", access},        // aligned, nothing mapped above
-      {"misaligned", "", access},  // not a multiple of 4
-      {"page_above_unreadable", "", access},
-      {"page_above_readable", "", overflow},  // looks like the end of a stack
-      {"stack", "", overflow},
-      {"divide", "", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
-      {"breakpoint", "", "PROGRAM_ERROR : unhandled signal"},
-      {"illegal", "", "PROGRAM_ERROR : unhandled signal"},
-      {"privileged", "", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
-      {"single_step", "", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
-      {"alignment", "", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
-      {"mid_row", "   3 - \n", access},  // the completion ends the row before the report
+  const std::map<std::string, std::string> report_lines = {
+      {"null", access},  // aligned, nothing mapped above
+      {"page_above_unreadable", access},
+      {"page_above_readable", overflow},  // looks like the end of a stack
+      {"misaligned", access},             // the page above readable, but not a multiple of 4
+      {"stack", overflow},
+      {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
+      {"illegal", "PROGRAM_ERROR : unhandled signal"},
+      {"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+      {"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
+      {"alignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
   };
-  for (const report_case& c : cases) expect_report("fault_cases", c);
+  run_options list;
+  list.args = {"list"};
+  std::istringstream names(run_program(fixture("fault_cases"), list).out);
+  int cases = 0;
+  for (std::string mode; std::getline(names, mode); ++cases) {
+    const auto line = report_lines.find(mode);
+    if (line == report_lines.end()) {
+      ADD_FAILURE() << "no expected report for " << mode;
+      continue;
+    }
+    expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
+  }
+  // Memory, stack, breakpoint and illegal instruction on every processor.
+  EXPECT_GE(cases, 7);
 }
 
 // Signal dispositions set to be ignored and a signal mask survive exec: the filter must be
 // reached all the same.
 TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
   const report_case cases[] = {
-      {"null", "", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
-      {"divide", "", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
-      {"breakpoint", "", "PROGRAM_ERROR : unhandled signal"},
+      {"null", "   1 - \n", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {"illegal", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
+      {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
   };
   for (const report_case& c : cases) expect_report("fault_cases", c, true);
 }

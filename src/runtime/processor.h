@@ -1,0 +1,42 @@
+// The processor seam under the Linux platform file: what differs between the processors Linux runs
+// on. One file per processor; the floating-point mode is declared with the platform (platform.h).
+#pragma once
+
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstdint>
+#include <span>
+
+#include "runtime/fault_codes.h"
+
+namespace processor {
+
+// How a signal the processor raised maps onto a row of the filter's table. The first row whose
+// signal and code match wins; any_code matches every code of the signal. A fault with no row
+// takes the filter's last row ("unhandled signal").
+inline constexpr int any_code = -1000;
+enum class address_from { none, siginfo };
+
+// For a fault that the kernel reports without telling its cause: the faulting instruction decides.
+using decoder = fault_record (*)(const ucontext_t& context);
+
+struct signal_row {
+  int signo;
+  int si_code;
+  std::uint32_t code;
+  address_from address;
+  decoder decode = nullptr;  // when set, it decides instead of code and address
+};
+
+// This processor's rows.
+std::span<const signal_row> signal_table();
+
+// The address of the instruction that faulted.
+std::uintptr_t instruction_address(const ucontext_t& context);
+
+// Undoes what the faulting code may have left in the processor's state and that the library code
+// of the report path cannot run under. The first thing the handler does.
+void enter_fault_handler();
+
+}  // namespace processor

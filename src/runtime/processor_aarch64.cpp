@@ -1,0 +1,74 @@
+// The processor seam on aarch64 under Linux: its fault signals and codes onto the rows of the
+// filter's table, and its floating-point mode, the FPCR.
+#include <cstdint>
+
+#include "runtime/platform.h"
+#include "runtime/processor.h"
+
+namespace processor {
+namespace {
+
+constexpr signal_row rows[] = {
+    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
+    // access violation, whose probe of the page above tells a stack overflow from an erroneous
+    // access, as on every processor.
+    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
+    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
+    // A memory-tagging fault and whatever later kernels add: an access at the given address.
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
+    // An alignment fault: the processor checks alignment only for some accesses (exclusive and
+    // atomic ones, device memory), and always for the stack pointer and the program counter.
+    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
+    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
+    // Integer division never faults here: a zero divisor gives 0. The floating-point traps exist
+    // only where the processor implements them, and init_float leaves them off.
+    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
+    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
+    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
+    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // Inexact result: no row of its own.
+    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
+    // An undefined instruction (udf), a system register that user mode may not touch among them:
+    // no row of its own.
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    // A single step comes only under a debugger.
+    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
+    // A breakpoint instruction (brk) or a hardware breakpoint: no row of its own.
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
+};
+
+}  // namespace
+
+std::span<const signal_row> signal_table() {
+  return rows;
+}
+
+std::uintptr_t instruction_address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
+}
+
+// Nothing that faulting code can set in user mode would make the report path fault.
+void enter_fault_handler() {}
+
+}  // namespace processor
+
+namespace platform {
+
+// The FPCR at 0: rounding to nearest with ties to even, no flush of subnormals to zero, NaNs
+// propagated rather than made default, every trap off. The status flags are cleared too.
+void init_float() {
+  asm volatile("msr fpcr, xzr\n\tmsr fpsr, xzr" ::: "memory");
+}
+
+std::uint32_t float_control_word() {
+  std::uint64_t fpcr;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  return static_cast<std::uint32_t>(fpcr);
+}
+
+void set_float_control_word(std::uint32_t word) {
+  const std::uint64_t fpcr = word;
+  asm volatile("msr fpcr, %0" ::"r"(fpcr) : "memory");
+}
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+// The processor seam on i686: what tells it from x86-64 is the name of the instruction pointer.
+#include "runtime/processor.h"
+
+namespace processor {
+
+std::uintptr_t instruction_address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_EIP]);
+}
+
+}  // namespace processor

@@ -1,0 +1,113 @@
+// The processor seam on x86 under Linux, 64-bit and 32-bit alike: the kernel gives both the same
+// signal codes. What the two modes do not share is in processor_x86_64.cpp and processor_i686.cpp.
+#include "runtime/platform.h"
+#include "runtime/processor.h"
+
+namespace processor {
+namespace {
+
+// In 64-bit mode 0x40 to 0x4F are REX prefixes; in 32-bit mode they are instructions of their own.
+constexpr bool rex_prefixes = sizeof(void*) == 8;
+
+bool skip_prefixes(const unsigned char*& ip) {
+  for (int n = 0; n < 15; ++n) {
+    if (!platform::readable(reinterpret_cast<std::uintptr_t>(ip))) return false;
+    const unsigned char b = *ip;
+    const bool legacy = b == 0x66 || b == 0x67 || b == 0xF2 || b == 0xF3 || b == 0x2E ||
+                        b == 0x36 || b == 0x3E || b == 0x26 || b == 0x64 || b == 0x65;
+    const bool rex = rex_prefixes && b >= 0x40 && b <= 0x4F;
+    if (!legacy && !rex) return true;
+    ++ip;
+  }
+  return false;
+}
+
+bool privileged_at(const unsigned char* ip) {
+  if (!skip_prefixes(ip)) return false;
+  const unsigned char b = ip[0];
+  // hlt, cli, sti, in, out, ins, outs
+  if (b == 0xF4 || b == 0xFA || b == 0xFB || (b >= 0xE4 && b <= 0xE7) || (b >= 0xEC && b <= 0xEF) ||
+      (b >= 0x6C && b <= 0x6F)) {
+    return true;
+  }
+  if (b != 0x0F || !platform::readable(reinterpret_cast<std::uintptr_t>(ip + 2))) return false;
+  const unsigned char op = ip[1];
+  const unsigned reg = (ip[2] >> 3) & 7u;
+  // clts, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr
+  if (op == 0x06 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) || op == 0x30 ||
+      op == 0x32) {
+    return true;
+  }
+  // lldt, ltr; lgdt, lidt, lmsw, invlpg
+  return (op == 0x00 && (reg == 2 || reg == 3)) ||
+         (op == 0x01 && ip[2] < 0xC0 && (reg == 2 || reg == 3 || reg == 6 || reg == 7));
+}
+
+// A general-protection fault comes without an address. A privileged instruction in user mode is
+// the common cause and is told apart by its opcode; anything else (a non-canonical address, a
+// bad segment) is an access violation at an unknown address, taken as 0.
+fault_record general_protection(const ucontext_t& context) {
+  const auto* ip = reinterpret_cast<const unsigned char*>(instruction_address(context));
+  if (privileged_at(ip)) return {fault_code::priv_instruction, 0};
+  return {fault_code::access_violation, 0};
+}
+
+constexpr signal_row rows[] = {
+    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
+    // access violation, whose probe of the page above tells a stack overflow from an erroneous
+    // access. A stack overflow is therefore reported as "stack overflow (or erroneous memory
+    // access)", not through the stack-overflow row.
+    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
+    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
+    // A bound-range fault: the processor's array-bounds check.
+    {SIGSEGV, SEGV_BNDERR, fault_code::array_bounds_exceeded, address_from::none},
+    // A general-protection fault, a privileged instruction among its causes.
+    {SIGSEGV, SI_KERNEL, fault_code::access_violation, address_from::none, general_protection},
+    // A protection-key fault and whatever later kernels add: an access at the given address.
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
+    // Misalignment is only reported when alignment checking is on.
+    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
+    // A mapped page without backing (past the end of a mapped file): an access violation.
+    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
+    // The processor raises one divide error for a zero divisor and for a quotient that does not
+    // fit; Linux calls both FPE_INTDIV, so both are reported as a division by zero.
+    {SIGFPE, FPE_INTDIV, fault_code::int_divide_by_zero, address_from::none},
+    {SIGFPE, FPE_INTOVF, fault_code::int_overflow, address_from::none},
+    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
+    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
+    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
+    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    {SIGFPE, FPE_FLTSUB, fault_code::array_bounds_exceeded, address_from::none},
+    // Inexact result: no row of its own.
+    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
+    {SIGILL, ILL_PRVOPC, fault_code::priv_instruction, address_from::none},
+    {SIGILL, ILL_PRVREG, fault_code::priv_instruction, address_from::none},
+    // Any other illegal instruction: no row of its own.
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    // The trap flag's single step.
+    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
+    // A breakpoint instruction (SI_KERNEL or TRAP_BRKPT): no row of its own.
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
+};
+
+// The alignment-check flag of EFLAGS.
+constexpr std::uintptr_t alignment_check = 0x40000;
+
+}  // namespace
+
+std::span<const signal_row> signal_table() {
+  return rows;
+}
+
+void enter_fault_handler() {
+  // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
+  // library code of the report path would fault on it in turn.
+  // The flags are pushed and popped at the processor's own width; the memory clobber keeps the
+  // compiler from moving any access across.
+  std::uintptr_t flags;
+  asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
+  flags &= ~alignment_check;
+  asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+}
+
+}  // namespace processor

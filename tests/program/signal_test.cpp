@@ -1,0 +1,285 @@
+// Signals that are no processor fault, faults inside the report path, and a set-up that a
+// sandbox refuses: the program as a hostile environment meets it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expected_table.h"
+#include "program_paths.h"
+#include "run_expectations.h"
+#include "subprocess.h"
+#include "write_model.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class sender { kill, sigqueue, tgkill };  // si_code SI_USER, SI_QUEUE, SI_TKILL
+
+void send(pid_t pid, int signo, sender how) {
+  switch (how) {
+    case sender::kill:
+      kill(pid, signo);
+      break;
+    case sender::sigqueue:
+      sigqueue(pid, signo, sigval{});
+      break;
+    case sender::tgkill:
+      syscall(SYS_tgkill, pid, pid, signo);
+      break;
+  }
+}
+
+struct blocked_run {
+  std::string slow;   // what reached the slow pipe, its filler left out
+  std::string other;  // the other standard stream
+  int signal = 0;
+  int exit_status = -1;
+  bool hung = false;
+};
+
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+std::string drain(int fd) {
+  std::string data;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return data;
+}
+
+// Runs the program with descriptor `slow_fd` (1 or 2) on a pipe that has only `room` bytes free:
+// the program blocks in the first write that does not fit. Once `through` bytes have passed and
+// it sleeps there, the signal is sent, and the run is given ten seconds to end.
+blocked_run run_blocked(const std::string& program, const std::vector<std::string>& args,
+                        int slow_fd, std::size_t room, std::size_t through, int signo, sender how) {
+  int slow[2], other[2];
+  if (pipe2(slow, O_CLOEXEC) != 0 || pipe2(other, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  fcntl(slow[1], F_SETPIPE_SZ, 4096);
+  const auto size = static_cast<std::size_t>(fcntl(slow[1], F_GETPIPE_SZ));
+  const std::string filler(size - room, '#');
+  if (write(slow[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) {
+    ADD_FAILURE() << "filler";
+  }
+  std::vector<std::string> strings = {program};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The default action of these signals dumps core; no core file is wanted from a test.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(slow[1], slow_fd);
+    dup2(other[1], 3 - slow_fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slow[1]);
+  close(other[1]);
+
+  blocked_run r;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  int asleep = 0;
+  while (asleep < 3 && std::chrono::steady_clock::now() < deadline) {
+    int queued = 0;
+    ioctl(slow[0], FIONREAD, &queued);
+    const bool all_through = static_cast<std::size_t>(queued) == filler.size() + through;
+    asleep = all_through && process_state(pid) == 'S' ? asleep + 1 : 0;
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_EQ(asleep, 3) << "the program never blocked after " << through << " bytes";
+  send(pid, signo, how);
+
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      r.hung = true;
+      kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  r.slow = drain(slow[0]).substr(filler.size());
+  r.other = drain(other[0]);
+  r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return r;
+}
+
+// The bytes of the whole writes of a normal run that fit in `room`.
+std::size_t table_bytes_through(std::size_t room) {
+  std::size_t through = 0;
+  for (const write_call& w : normal_writes()) {
+    if (through + w.bytes.size() > room) break;
+    through += w.bytes.size();
+  }
+  return through;
+}
+
+struct sent_case {
+  std::size_t room;  // free bytes in the pipe when the run starts
+  int signo;
+  sender how;
+  const char* where;
+};
+
+// A fault signal that another process sends ends the program as the signal's default action
+// does, wherever the program is blocked: what was written is an intact prefix of the table,
+// nothing is reported, and no write is made again.
+TEST(SentSignal, EndsTheRunByItsDefaultAction) {
+  const std::size_t banner = expected_lines[0].size() + 1;
+  const std::size_t row = expected_lines[1].size() + 1;
+  const sent_case cases[] = {
+      {0, SIGSEGV, sender::kill, "the opening banner"},
+      {banner + 2 * row + 18, SIGSEGV, sender::kill, "row 3's line end"},
+      {banner + 2 * row + 18, SIGBUS, sender::sigqueue, "row 3's line end"},
+      {banner + 2 * row + 18, SIGFPE, sender::tgkill, "row 3's line end"},
+      {banner + 9 * row + 7 + 5, SIGILL, sender::kill, "row 10's value"},
+      {banner + 9 * row + 2, SIGTRAP, sender::sigqueue, "row 10's number"},
+      {banner + 20 * row + 10, SIGSEGV, sender::tgkill, "the closing banner"},
+  };
+  for (const sent_case& c : cases) {
+    const std::size_t through = table_bytes_through(c.room);
+    const blocked_run r = run_blocked(program, {}, 1, c.room, through, c.signo, c.how);
+    const std::string what = std::string(strsignal(c.signo)) + " in " + c.where;
+    EXPECT_FALSE(r.hung) << what;
+    EXPECT_EQ(r.slow, expected_table().substr(0, through)) << what;
+    EXPECT_EQ(r.other, "") << what;
+    EXPECT_EQ(r.signal, c.signo) << what;
+  }
+}
+
+// Sent while the report is being written: the report stops there, and no second one starts.
+TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
+  const std::string full = report("CONSTRAINT_ERROR : boom");
+  for (std::size_t room : {std::size_t{0}, std::size_t{9}, full.size() - 1}) {
+    const blocked_run r = run_blocked(fixture("report_cases"), {"raise_mid_line"}, 2, room, room,
+                                      SIGSEGV, sender::kill);
+    EXPECT_FALSE(r.hung) << room;
+    EXPECT_EQ(r.slow, full.substr(0, room)) << room;
+    EXPECT_EQ(r.other, "   7 - \n") << room;
+    EXPECT_EQ(r.signal, SIGSEGV) << room;
+  }
+}
+
+struct report_fault_case {
+  std::vector<std::string> args;  // first error, where the fault is, the fault, the byte
+  std::string out;
+  std::string err;
+};
+
+// The report path is entered once: a fault while the report is written, or in the exit
+// processing after it, ends the run at once with status 1 and what the report had written. A
+// fault in the completion before the report is the designed second entry: its error is the one
+// reported.
+TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
+  const std::string raised = report("CONSTRAINT_ERROR : boom");
+  const std::string access = report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION");
+  const std::string row = "   7 - ";
+  std::vector<report_fault_case> cases;
+  for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{12}, raised.size()}) {
+    const std::string byte = std::to_string(k);
+    cases.push_back({{"raised", "report", "null", byte}, row + "\n", raised.substr(0, k - 1)});
+    // Inside the handler of the first fault: the same signal again, then another.
+    cases.push_back({{"fault", "report", "null", byte}, row + "\n", access.substr(0, k - 1)});
+    cases.push_back({{"fault", "report", "illegal", byte}, row + "\n", access.substr(0, k - 1)});
+  }
+  cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
+  cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
+  cases.push_back({{"fault", "exit", "breakpoint"}, row + "\n", access});
+  cases.push_back({{"raised", "completion", "null"}, row, access});
+  cases.push_back(
+      {{"fault", "completion", "illegal"}, row, report("PROGRAM_ERROR : unhandled signal")});
+  for (const report_fault_case& c : cases) {
+    run_options options;
+    options.args = c.args;
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    expect_run(run_program(fixture("report_faults"), options), {c.out, c.err, 1}, what);
+  }
+}
+
+struct refusal_case {
+  const char* refused;  // ALEATAB_REFUSE
+  const char* mode;
+  output_target stdout_to;
+  expected_run expected;
+  int signal;  // the signal expected to end the run, or 0
+};
+
+// A set-up call refused: a normal run is the same, and what the refused call provided is lost
+// alone. Without the fault stack a stack overflow ends by its signal; without SIGSEGV's handler
+// an access does; a pipe that could not be ignored is blocked instead.
+TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
+  const expected_run table = {expected_table(), "", 0};
+  const expected_run access = {"   1 - \n", report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+                               1};
+  const expected_run overflow = {
+      "   1 - \n", report("STORAGE_ERROR : stack overflow (or erroneous memory access)"), 1};
+  const expected_run killed = {"   1 - ", "", -1};
+  const expected_run closed_pipe = {"", report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037"),
+                                    1};
+  const auto pipe = output_target::pipe;
+  const auto broken = output_target::broken_pipe;
+  const refusal_case cases[] = {
+      {"", "stack", pipe, overflow, 0},
+      {"sigaltstack", "table", pipe, table, 0},
+      {"sigaltstack", "null", pipe, access, 0},
+      {"sigaltstack", "stack", pipe, killed, SIGSEGV},
+      {"sigaction", "table", pipe, table, 0},
+      {"sigaction", "null", pipe, killed, SIGSEGV},
+      {"sigaction=11",
+       "illegal",
+       pipe,
+       {"   1 - \n", report("PROGRAM_ERROR : unhandled signal"), 1},
+       0},
+      {"sigaction=11", "null", pipe, killed, SIGSEGV},
+      {"sigprocmask", "table", pipe, table, 0},
+      {"sigprocmask", "null", pipe, access, 0},
+      {"sigaltstack,sigaction,sigprocmask", "table", pipe, table, 0},
+      {"", "table", broken, closed_pipe, 0},
+      {"sigaction=13", "table", broken, closed_pipe, 0},
+      {"sigaction=13,sigprocmask", "table", broken, {"", "", -1}, SIGPIPE},
+  };
+  for (const refusal_case& c : cases) {
+    run_options options;
+    options.args = {c.mode};
+    // In a sanitized build the sanitizer's handler would take SIGSEGV where the refused one is
+    // missing; told to leave it alone, the default action remains, as in the product.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {
+        std::string("ALEATAB_REFUSE=") + c.refused,
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
+    options.stdout_to = c.stdout_to;
+    const run_result r = run_program(fixture("refused_setup"), options);
+    const std::string what = std::string(c.refused) + " / " + c.mode;
+    EXPECT_EQ(r.out, c.expected.out) << what;
+    EXPECT_EQ(r.err, c.expected.err) << what;
+    EXPECT_EQ(r.exit_status, c.expected.exit_status) << what;
+    EXPECT_EQ(r.signal, c.signal) << what;
+  }
+}
+
+}  // namespace
