@@ -58,12 +58,24 @@ void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args) {
+  // ALEATAB_EMULATOR is empty in a build for this machine's own processor.
+  std::vector<std::string> line;
+  if (*ALEATAB_EMULATOR != '\0') line.push_back(ALEATAB_EMULATOR);
+  line.push_back(program);
+  line.insert(line.end(), args.begin(), args.end());
+  return line;
+}
+
 run_result run_program(const std::string& program, const run_options& options) {
   std::vector<std::string> argv_strings = options.launcher;
-  // The emulator of a build for another processor (empty otherwise) runs what the tests start.
-  if (argv_strings.empty() && *ALEATAB_EMULATOR != '\0') argv_strings.push_back(ALEATAB_EMULATOR);
-  argv_strings.push_back(program);
-  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  if (argv_strings.empty()) {
+    argv_strings = command_line(program, options.args);
+  } else {
+    argv_strings.push_back(program);
+    argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  }
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
