@@ -56,6 +56,17 @@ void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// qemu-user, acting for the program on a signal whose default action dumps core, writes a line
+// of its own on standard error, even where no core is written. The line is the emulator's, not
+// the program's.
+void drop_emulator_notice(run_result& r) {
+  const std::string notice = "qemu: uncaught target signal ";
+  if (*ALEATAB_EMULATOR == '\0' || r.signal == 0 || r.err.empty() || r.err.back() != '\n') return;
+  const std::size_t line = r.err.find_last_of('\n', r.err.size() - 2);
+  const std::size_t start = line == std::string::npos ? 0 : line + 1;
+  if (r.err.compare(start, notice.size(), notice) == 0) r.err.erase(start);
+}
+
 }  // namespace
 
 std::vector<std::string> command_line(const std::string& program,
@@ -166,6 +177,7 @@ run_result run_program(const std::string& program, const run_options& options) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  drop_emulator_notice(result);
   if (!out_file.empty()) {
     result.out = read_file(out_file);
     unlink(out_file.c_str());
