@@ -1,6 +1,8 @@
 // Microbenchmarks of the run's hot pieces against what the C and C++ libraries offer for the same
 // field: the real image (fore 3, aft 7, exp 0, on Single real input), the integer image of width 4,
-// and one draw of the generator.
+// and one draw of the generator. The same file builds image_bench over the product's arithmetic
+// and, on x86, image_bench_soft over the project's own, so the two can be read side by side; the
+// exponent notation is there for that comparison, as it is the image that computes the most.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/extended_soft.h"
 #include "table/generator.h"
 #include "textout/integer_image.h"
 #include "textout/real_image.h"
@@ -27,6 +30,17 @@ const std::array<float, sample_size>& drawn_values() {
   return values;
 }
 
+// The same values as Extended reals, widened before the clock runs, as the driver widens them.
+const std::array<extended_real, sample_size>& widened_values() {
+  static const std::array<extended_real, sample_size> values = [] {
+    std::array<extended_real, sample_size> v{};
+    for (std::size_t i = 0; i < sample_size; ++i)
+      v[i] = extended_soft::from_single(drawn_values()[i]);
+    return v;
+  }();
+  return values;
+}
+
 // Right-justifies the n characters at the start of s in a field of width characters.
 int pad_left(char* s, int n, int width) {
   if (n >= width) return n;
@@ -36,16 +50,27 @@ int pad_left(char* s, int n, int width) {
 }
 
 void real_image(benchmark::State& state) {
-  const auto& values = drawn_values();
+  const auto& values = widened_values();
   char buffer[real_image_size];
   std::size_t i = 0;
   for (auto _ : state) {
-    const float v = values[i++ & (sample_size - 1)];
-    benchmark::DoNotOptimize(set_image_real(static_cast<long double>(v), 3, 7, 0, buffer, 0));
+    benchmark::DoNotOptimize(set_image_real(values[i++ & (sample_size - 1)], 3, 7, 0, buffer, 0));
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(real_image);
+
+// fore 3, aft 7, exp 3: the scale found by Extended multiplications, divisions and comparisons.
+void real_image_exponent(benchmark::State& state) {
+  const auto& values = widened_values();
+  char buffer[real_image_size];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(set_image_real(values[i++ & (sample_size - 1)], 3, 7, 3, buffer, 0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(real_image_exponent);
 
 void real_snprintf(benchmark::State& state) {
   const auto& values = drawn_values();

@@ -1,5 +1,6 @@
 #include "table/driver.h"
 
+#include "runtime/extended_real.h"
 #include "textout/integer_image.h"
 #include "textout/real_image.h"
 
@@ -9,7 +10,7 @@ void iio_put(std::int32_t item, field width, number_base base) {
 
 // A Single real widens exactly to Extended real.
 void fio_put(float item, field fore, field aft, field exp) {
-  put_real(static_cast<long double>(item), fore, aft, exp);
+  put_real(extended::fields_of(extended::from_single(item)), fore, aft, exp);
 }
 
 void put_row(generator_state& state, std::int32_t n) {

@@ -1,9 +1,9 @@
 #include "table/generator.h"
 
-#include <cfloat>
 #include <cstdint>
 
 #include "runtime/checks.h"
+#include "runtime/extended_real.h"
 
 namespace {
 
@@ -21,21 +21,25 @@ std::int64_t overflow_checked(std::int64_t v, int line) {
   return v;
 }
 
-// Rounds an Extended real to Single real, and really does: on a 32-bit x87 target g++ 12 keeps
-// excess precision in registers even in standard C++, and narrows the subtraction of two Single
-// reals in Extended real to a Single real subtraction carried out at full register precision. A
-// Single real object in memory holds only a Single real.
-float round_to_single(long double v) {
-  const volatile float rounded = static_cast<float>(v);
-  return rounded;
-}
+using extended::value;
+
+// The Single real range, as Extended reals: +-(2^24 - 1) * 2^104.
+constexpr value single_max = extended::from_fields({0xFFFFFF0000000000u, extended_bias + 127});
+constexpr value single_min =
+    extended::from_fields({0xFFFFFF0000000000u, 0x8000 | (extended_bias + 127)});
+constexpr value half = extended::from_fields(extended_half);
 
 // Rounds an Extended real to Single real; the value must lie within Single real's range.
-float to_single(long double v, int line) {
-  if (!(v >= -static_cast<long double>(FLT_MAX) && v <= static_cast<long double>(FLT_MAX))) {
+float to_single(value v, int line) {
+  if (!(extended::less_equal(single_min, v) && extended::less_equal(v, single_max))) {
     rcheck_10(unit, line);
   }
-  return round_to_single(v);
+  return extended::to_single(v);
+}
+
+// A Single real widens exactly to Extended real.
+value widened(float v) {
+  return extended::from_single(v);
 }
 
 // One component's recurrence: s := a * (s mod b) - a * b - 2 * (s / b), plus c when negative.
@@ -58,12 +62,27 @@ generator_state initial_generator_state() {
 }
 
 float fractional_part(float w) {
-  const long double d = static_cast<long double>(w) - 0.5L;
-  if (!(d >= -2147483648.0L && d <= 2147483647.0L)) rcheck_08(unit, fraction);
-  // Halves are rounded away from zero, then the integer part is taken.
-  const auto n = static_cast<std::int32_t>(d >= 0 ? d + 0.5L : d - 0.5L);
-  const float single_n = to_single(static_cast<long double>(n), fraction);
-  return round_to_single(static_cast<long double>(w) - single_n);
+  constexpr value integer_low =
+      extended::from_fields({extended_integer_bit, 0x8000 | (extended_bias + 31)});
+  constexpr value integer_high = extended::from_fields(exact_integer(INT32_MAX));
+  constexpr value zero = extended::from_fields({0, 0});
+  const value wide = widened(w);
+  const value d = extended::sub(wide, half);
+  if (!(extended::less_equal(integer_low, d) && extended::less_equal(d, integer_high))) {
+    rcheck_08(unit, fraction);
+  }
+  // Halves are rounded away from zero, then the integer part is taken. For 0 < w < 0.5 that
+  // integer part is 0, as the exact d - 0.5 = w - 1 lies in (-1, -0.5); but rounded to 64 bits,
+  // w - 0.5 and then d - 0.5 reach -1 when w is below about 2^-64.4, so w is its own result
+  // there. Everywhere else the rounded steps give the exact integer part.
+  std::int64_t n = 0;
+  if (extended::less_equal(zero, d)) {
+    n = extended::integer_part(extended::add(d, half));
+  } else if (!extended::less(zero, wide)) {
+    n = extended::integer_part(extended::sub(d, half));
+  }
+  const float single_n = to_single(extended::from_integer(static_cast<std::int32_t>(n)), fraction);
+  return extended::to_single(extended::sub(wide, widened(single_n)));
 }
 
 float quotient_sum(generator_state& g) {
@@ -73,12 +92,13 @@ float quotient_sum(generator_state& g) {
 
   // Every quotient and sum stays in Extended real but for the three roundings to Single real
   // below; they decide the printed digits.
-  const long double x = to_single(g.randomx, sum_conversions);
-  const long double y = to_single(g.randomy, sum_conversions);
-  const long double z = to_single(g.randomz, sum_conversions);
-  const float q1 = to_single(x / g.fx, sum_conversions);
-  const float q2 = to_single(y / g.fy + q1, sum_conversions);
-  return to_single(z / g.fz + q2, sum_conversions);
+  const value x = widened(to_single(extended::from_integer(g.randomx), sum_conversions));
+  const value y = widened(to_single(extended::from_integer(g.randomy), sum_conversions));
+  const value z = widened(to_single(extended::from_integer(g.randomz), sum_conversions));
+  const float q1 = to_single(extended::div(x, widened(g.fx)), sum_conversions);
+  const float q2 =
+      to_single(extended::add(extended::div(y, widened(g.fy)), widened(q1)), sum_conversions);
+  return to_single(extended::add(extended::div(z, widened(g.fz)), widened(q2)), sum_conversions);
 }
 
 float wichmann_hill(generator_state& state) {

@@ -4,53 +4,59 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/extended_real.h"
 #include "runtime/platform.h"
 #include "textout/integer_image.h"
 
 namespace {
 
-// 10^0 .. 10^22: each is exact in a 64-bit significand.
-constexpr long double powten[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                                    1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                                    1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+using extended::value;
+
+// 10^k = 5^k * 2^k, and 5^k fits 64 bits up to 5^27: each power up to 10^22 is exact.
+constexpr value exact_power_of_ten(int k) {
+  std::uint64_t five_to_k = 1;
+  for (int i = 0; i < k; ++i) five_to_k *= 5;
+  extended_real v = exact_integer(five_to_k);
+  v.sign_exponent = static_cast<std::uint16_t>(v.sign_exponent + k);
+  return extended::from_fields(v);
+}
+
+constexpr value powten[23] = {
+    exact_power_of_ten(0),  exact_power_of_ten(1),  exact_power_of_ten(2),  exact_power_of_ten(3),
+    exact_power_of_ten(4),  exact_power_of_ten(5),  exact_power_of_ten(6),  exact_power_of_ten(7),
+    exact_power_of_ten(8),  exact_power_of_ten(9),  exact_power_of_ten(10), exact_power_of_ten(11),
+    exact_power_of_ten(12), exact_power_of_ten(13), exact_power_of_ten(14), exact_power_of_ten(15),
+    exact_power_of_ten(16), exact_power_of_ten(17), exact_power_of_ten(18), exact_power_of_ten(19),
+    exact_power_of_ten(20), exact_power_of_ten(21), exact_power_of_ten(22)};
+constexpr value ten = powten[1];
+constexpr value half = extended::from_fields(extended_half);
 
 // No finite Extended real needs a scale beyond this; it bounds the loops all the same.
 constexpr int scale_limit = 5000;
 
 enum class kind { finite, zero, infinity, not_a_number };
 
-// An Extended real as stored: v = +-significand * 2^(exponent - 63) for a normal v, the sign and
-// the biased exponent in the top 16 bits.
-struct fields {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  int exponent() const { return (sign_exponent & 0x7FFF) - 16383; }
-};
+// v = +-significand * 2^(exponent - 63) for a normal v.
+int unbiased_exponent(extended_real v) {
+  return static_cast<int>(biased_exponent(v)) - extended_bias;
+}
 
 struct conversion {
-  long double x;  // the magnitude being converted
-  fields v;       // the value to convert, as stored
-  int scale;      // powers of ten divided out of x (negative when multiplied in)
-  char sign;      // '+' or '-'
+  value x;          // the magnitude being converted
+  extended_real v;  // the value to convert, as stored
+  int scale;        // powers of ten divided out of x (negative when multiplied in)
+  char sign;        // '+' or '-'
   char digits[real_digits_size];
   int ndigits;
 };
 
-fields fields_of(long double v) {
-  fields f;
-  std::memcpy(&f.significand, &v, sizeof f.significand);
-  std::memcpy(&f.sign_exponent, reinterpret_cast<const char*>(&v) + sizeof f.significand,
-              sizeof f.sign_exponent);
-  return f;
-}
-
-kind classify(fields f, char& sign) {
-  const std::uint64_t mantissa = f.significand;
-  sign = (f.sign_exponent & 0x8000) != 0 ? '-' : '+';
-  const unsigned exponent = f.sign_exponent & 0x7FFFu;
+kind classify(extended_real v, char& sign) {
+  const std::uint64_t mantissa = v.significand;
+  sign = negative(v) ? '-' : '+';
+  const unsigned exponent = biased_exponent(v);
   const bool integer_bit = (mantissa >> 63) != 0;
-  if (exponent == 0x7FFF) {
-    return mantissa == (std::uint64_t{1} << 63) ? kind::infinity : kind::not_a_number;
+  if (exponent == extended_max_exponent) {
+    return mantissa == extended_integer_bit ? kind::infinity : kind::not_a_number;
   }
   // An unnormal (exponent set, integer bit clear) is an invalid operand to the unit, which
   // compares it as unordered, as it does a NaN.
@@ -60,31 +66,34 @@ kind classify(fields f, char& sign) {
 }
 
 [[gnu::cold]] void adjust_scale(conversion& c, int S) {
-  const long double low = powten[S - 1];
-  const long double high = powten[S];
-  long double y = c.x;
+  using extended::less;
+  using extended::less_equal;
+  using extended::mul;
+  const value low = powten[S - 1];
+  const value high = powten[S];
+  value y = c.x;
   int m = 0;
-  if (c.x < low) {
-    while (c.x * powten[22] < low && c.scale >= -scale_limit) {
-      c.x *= powten[22];
+  if (less(c.x, low)) {
+    while (less(mul(c.x, powten[22]), low) && c.scale >= -scale_limit) {
+      c.x = mul(c.x, powten[22]);
       c.scale -= 22;
     }
     if (c.scale < -scale_limit) raise_exception(constraint_error, "a-tiflau: scale out of range");
     int lo = 1, hi = 22;
     for (;;) {
       m = (lo + hi) / 2;
-      y = c.x * powten[m];
-      if (y < low) {
+      y = mul(c.x, powten[m]);
+      if (less(y, low)) {
         if (lo >= hi) {
           ++m;
-          y *= 10.0L;
+          y = mul(y, ten);
           break;
         }
         lo = m + 1;
-      } else if (y >= high) {
+      } else if (less_equal(high, y)) {
         if (lo >= hi) {
           --m;
-          y /= 10.0L;
+          y = extended::div(y, ten);
           break;
         }
         hi = m - 1;
@@ -94,27 +103,27 @@ kind classify(fields f, char& sign) {
     }
     c.x = y;
     c.scale -= m;
-  } else if (c.x >= high) {
-    while (c.x / powten[22] >= high && c.scale <= scale_limit) {
-      c.x /= powten[22];
+  } else if (less_equal(high, c.x)) {
+    while (less_equal(high, extended::div(c.x, powten[22])) && c.scale <= scale_limit) {
+      c.x = extended::div(c.x, powten[22]);
       c.scale += 22;
     }
     if (c.scale > scale_limit) raise_exception(constraint_error, "a-tiflau: scale out of range");
     int lo = 1, hi = 22;
     for (;;) {
       m = (lo + hi) / 2;
-      y = c.x / powten[m];
-      if (y < low) {
+      y = extended::div(c.x, powten[m]);
+      if (less(y, low)) {
         if (lo >= hi) {
           --m;
-          y *= 10.0L;
+          y = mul(y, ten);
           break;
         }
         hi = m - 1;
-      } else if (y >= high) {
+      } else if (less_equal(high, y)) {
         if (lo >= hi) {
           ++m;
-          y /= 10.0L;
+          y = extended::div(y, ten);
           break;
         }
         lo = m + 1;
@@ -125,20 +134,20 @@ kind classify(fields f, char& sign) {
     c.x = y;
     c.scale += m;
   }
-  c.x += 0.5L;
-  if (c.x >= high) {
-    c.x /= 10.0L;
+  c.x = extended::add(c.x, half);
+  if (less_equal(high, c.x)) {
+    c.x = extended::div(c.x, ten);
     c.scale += 1;
   }
 }
 
-// The exact integer part of x (0 <= x < 2^64), read off the significand and the exponent. The
-// value is the one the processor's conversion gives, but that conversion, a fistp with the
-// rounding mode set to truncate, sets the precision flag that init_float has just cleared, and on
-// the AMD processors measured that costs some 35 ns, more than all the rest of the image.
-std::uint64_t truncation(long double x) {
-  const fields f = fields_of(x);
-  return f.exponent() < 0 ? 0 : f.significand >> (63 - f.exponent());
+// The exact integer part of x (0 <= x < 2^64), read off the significand and the exponent: the
+// value the unit's conversion gives, without the conversion, which on the x87 sets the precision
+// flag that init_float has just cleared, and reaches 2^64.
+std::uint64_t truncation(value x) {
+  const extended_real f = extended::fields_of(x);
+  const int e = unbiased_exponent(f);
+  return e < 0 ? 0 : f.significand >> (63 - e);
 }
 
 // The exact integer part of x, as digits.
@@ -243,7 +252,7 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
   if (F > 17 || (c.v.significand & ((std::uint64_t{1} << 40) - 1)) != 0) return false;
   // |v| = M * 2^(e - 23) with M its 24 significant bits, so |v| * 10^F = N / 2^shift.
   const std::uint64_t N = (c.v.significand >> 40) * pow5[F];  // below 2^24 * 5^17 < 2^63.5
-  const int shift = 23 - c.v.exponent() - F;
+  const int shift = 23 - unbiased_exponent(c.v) - F;
   // shift <= 0 is a magnitude of 2^(23 - F) or more, shift > 63 one below 2^-40 / 10^F: both are
   // left to the general path.
   if (shift <= 0 || shift > 63 || (N >> shift) >= ten_to_18) return false;
@@ -266,22 +275,22 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
 [[gnu::cold]] void scaled_digits(conversion& c, int F) {
   int pending = F;  // powers of ten still to multiply in
   for (;;) {
-    if (c.x >= powten[18]) {
+    if (extended::less_equal(powten[18], c.x)) {
       adjust_scale(c, 18);
       convert_integer(c);
       append_zeros(c, c.scale + pending);
       return;
     }
     if (pending == 0) {
-      c.x += 0.5L;
+      c.x = extended::add(c.x, half);
       convert_integer(c);
       return;
     }
     if (pending <= 21) {
-      c.x *= powten[pending];
+      c.x = extended::mul(c.x, powten[pending]);
       pending = 0;
     } else {
-      c.x *= powten[22];
+      c.x = extended::mul(c.x, powten[22]);
       pending -= 22;
     }
   }
@@ -329,11 +338,11 @@ bool single_real_image(conversion& c, int F, int fore, char* s, int& p) {
 
 }  // namespace
 
-int set_image_real(long double v, field fore, field aft, field exp, char* s, int p) {
+int set_image_real(extended_real v, field fore, field aft, field exp, char* s, int p) {
   platform::init_float();
   const int F = aft > 0 ? aft : 1;
   conversion c;
-  c.v = fields_of(v);
+  c.v = v;
   c.scale = 0;
   c.ndigits = 0;
 
@@ -361,13 +370,13 @@ int set_image_real(long double v, field fore, field aft, field exp, char* s, int
   }
 
   if (exp == 0 && single_real_image(c, F, fore, s, p)) return p;
-  c.x = c.sign == '-' ? -v : v;
+  c.x = c.sign == '-' ? extended::negate(extended::from_fields(v)) : extended::from_fields(v);
   if (exp != 0) return exponent_notation(c, F, fore, exp, s, p);
   scaled_digits(c, F);
   return fixed_layout(c, F, fore, s, p);
 }
 
-void put_real(long double item, field fore, field aft, field exp) {
+void put_real(extended_real item, field fore, field aft, field exp) {
   char image[real_image_size];
   const int p = set_image_real(item, fore, aft, exp, image, 0);
   put_item({image, static_cast<std::size_t>(p)});

@@ -1,6 +1,7 @@
 // The image of a real in fixed-point or exponent notation.
 #pragma once
 
+#include "runtime/extended_fields.h"
 #include "textout/channel.h"
 
 // Room for fore, the point, aft, "E" and exp at their largest.
@@ -12,7 +13,7 @@ inline constexpr int real_digits_size = 526;
 // Appends the image of v to s after position p and returns the new position. fore is the least
 // number of positions before the point, aft the digits after it (at least one), exp the least
 // number of exponent positions (0: fixed notation). Resets the floating-point unit first.
-int set_image_real(long double v, field fore, field aft, field exp, char* s, int p);
+int set_image_real(extended_real v, field fore, field aft, field exp, char* s, int p);
 
 // The real field: the image of item placed on current_output.
-void put_real(long double item, field fore, field aft, field exp);
+void put_real(extended_real item, field fore, field aft, field exp);

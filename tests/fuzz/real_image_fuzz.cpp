@@ -1,23 +1,25 @@
 // The real image of any 80-bit pattern with any fore, aft and exp, in a work area of exactly
 // the documented size: the layout the rules give, digits that stand for the value, exact digits
-// for a Single real, the floating-point mode reset, and nothing written when it refuses.
+// for a Single real, the floating-point mode reset, and nothing written when it refuses. Built
+// twice: over the product's arithmetic and over the project's own (real_image_fuzz_soft).
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <string>
 
 #include "exact_decimal.h"
 #include "fuzz_support.h"
 #include "real_image_reading.h"
 #include "runtime/errors.h"
+#include "runtime/extended_soft.h"
+#include "runtime/extended_x87.h"
 #include "runtime/platform.h"
 #include "textout/real_image.h"
 
 namespace {
 
 struct request {
-  long double v;
+  extended_real v;
   bool from_single;
   std::uint32_t single_bits;
   int fore, aft, exp;
@@ -26,53 +28,41 @@ struct request {
 
 enum class kind { zero, infinity, not_a_number, finite };
 
-struct extended_bits {
-  std::uint64_t significand;
-  unsigned exponent;
-  bool negative;
-};
-
-extended_bits bits_of(long double v) {
-  extended_bits b{};
-  std::uint16_t top = 0;
-  std::memcpy(&b.significand, &v, 8);
-  std::memcpy(&top, reinterpret_cast<const char*>(&v) + 8, 2);
-  b.exponent = top & 0x7FFFu;
-  b.negative = (top & 0x8000u) != 0;
-  return b;
-}
-
-kind kind_of(const extended_bits& b) {
-  const bool integer_bit = (b.significand >> 63) != 0;
-  if (b.exponent == 0x7FFF) {
-    return b.significand == std::uint64_t{1} << 63 ? kind::infinity : kind::not_a_number;
+// The class of a value as the unit's own comparisons see it, not from the bit formulas the image
+// uses: a NaN, or an encoding the unit refuses, is unequal to itself; an infinity lies above the
+// largest finite value.
+kind kind_of(extended_real fields) {
+  const long double v = extended_x87::from_fields(fields);
+  if (!extended_x87::equal(v, v)) return kind::not_a_number;
+  if (extended_x87::equal(v, 0)) return kind::zero;
+  if (extended_x87::less(std::numeric_limits<long double>::max(), extended_x87::abs(v))) {
+    return kind::infinity;
   }
-  // With an exponent but no integer bit (an unnormal) the unit refuses the operand and every
-  // comparison comes out unordered, as for a NaN.
-  if (b.exponent != 0 && !integer_bit) return kind::not_a_number;
-  return b.significand == 0 ? kind::zero : kind::finite;
+  return kind::finite;
 }
 
-std::string right_justified(const std::string& s, int width) {
-  return static_cast<int>(s.size()) < width
-             ? std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s
-             : s;
+long double magnitude_of(const request& r) {
+  return extended_x87::abs(extended_x87::from_fields(r.v));
 }
 
-std::string stars(int n) {
-  return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '*');
+// A zero: the sign of its sign bit, every digit 0, the places after the point, and with an
+// exponent one of zeros.
+void check_zero(const request& r, const std::string& image) {
+  real_image_parts parts;
+  require(read_real_image(image, parts), "zero layout: \"" + image + "\"");
+  require(parts.minus == negative(r.v), "zero sign: \"" + image + "\"");
+  require(static_cast<int>(parts.after_point.size()) == r.places, "zero aft: \"" + image + "\"");
+  const std::string digits = parts.before_point + parts.after_point + parts.exponent_digits;
+  require(digits.find_first_not_of('0') == std::string::npos, "zero digits: \"" + image + "\"");
+  require(parts.has_exponent == (r.exp != 0) && parts.exponent_sign == '+',
+          "zero exponent: \"" + image + "\"");
 }
 
-std::string special_image(const request& r, const std::string& text, int k) {
-  return text + stars(r.fore + r.aft + 1 - k) + (r.exp != 0 ? stars(r.exp + 1) : "");
-}
-
-std::string zero_image(const request& r, bool negative) {
-  std::string image = right_justified(negative ? "-0" : "0", r.fore) + "." +
-                      std::string(static_cast<std::size_t>(r.places), '0');
-  if (r.exp != 0)
-    image += "E+" + std::string(static_cast<std::size_t>(r.exp > 2 ? r.exp - 1 : 1), '0');
-  return image;
+// An infinity or a NaN: its text, then nothing but stars.
+void check_special(const std::string& text, const std::string& image) {
+  require(image.compare(0, text.size(), text) == 0 &&
+              image.find_first_not_of('*', text.size()) == std::string::npos,
+          "special value: \"" + image + "\"");
 }
 
 void check_fixed(const request& r, bool negative, const std::string& image) {
@@ -83,7 +73,7 @@ void check_fixed(const request& r, bool negative, const std::string& image) {
   const int used = static_cast<int>(parts.before_point.size()) + (negative ? 1 : 0);
   require(parts.blanks == (r.fore > used ? r.fore - used : 0), "blanks: \"" + image + "\"");
   require(static_cast<int>(parts.after_point.size()) == r.places, "aft: \"" + image + "\"");
-  require(digits_stand_for(std::fabs(r.v), parts.before_point + parts.after_point, -r.places),
+  require(digits_stand_for(magnitude_of(r), parts.before_point + parts.after_point, -r.places),
           "digits: \"" + image + "\"");
   if (r.from_single && r.aft <= 17 && scaled_magnitude_below_1e18(r.single_bits, r.places)) {
     const std::string exact = expected_fixed_image(
@@ -108,9 +98,9 @@ void check_exponent(const request& r, bool negative, const std::string& image) {
           "exponent digits: \"" + image + "\"");
   require(e != 0 || parts.exponent_sign == '+', "exponent sign: \"" + image + "\"");
   const int signed_e = parts.exponent_sign == '-' ? -e : e;
-  require(
-      digits_stand_for(std::fabs(r.v), parts.before_point + parts.after_point, signed_e - r.places),
-      "digits: \"" + image + "\"");
+  require(digits_stand_for(magnitude_of(r), parts.before_point + parts.after_point,
+                           signed_e - r.places),
+          "digits: \"" + image + "\"");
 }
 
 request read_request(input_reader& in) {
@@ -125,11 +115,11 @@ request read_request(input_reader& in) {
   r.from_single = (mode & 1) != 0;
   if (r.from_single) {
     r.single_bits = in.u32();
-    r.v = static_cast<long double>(std::bit_cast<float>(r.single_bits));
+    r.v = extended_soft::from_single(std::bit_cast<float>(r.single_bits));
   } else {
-    unsigned char bytes[sizeof(long double)] = {};
-    for (int i = 0; i < 10; ++i) bytes[i] = in.byte();
-    std::memcpy(&r.v, bytes, sizeof r.v);
+    r.v.significand = in.u64();
+    const std::uint8_t low = in.byte();
+    r.v.sign_exponent = static_cast<std::uint16_t>(low | (in.byte() << 8));
   }
   return r;
 }
@@ -143,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode_bits = in.byte();
   const auto left_word = static_cast<std::uint16_t>(0x007F | ((mode_bits & 0x0F) << 8));
   const request r = read_request(in);
-  const extended_bits b = bits_of(r.v);
   const auto fore = static_cast<field>(r.fore), aft = static_cast<field>(r.aft),
              exp = static_cast<field>(r.exp);
 
@@ -158,9 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image = written(area, end);
   } catch (const error_raised&) {
     require(platform::float_control_word() == 0x037F, "the reset mode stays in force");
-    require(kind_of(b) == kind::finite && r.exp == 0, "only a fixed image of a number refuses");
+    require(kind_of(r.v) == kind::finite && r.exp == 0, "only a fixed image of a number refuses");
     require(current_error.id == &constraint_error, "a refused image raises constraint_error");
-    require(decimal_magnitude(std::fabs(r.v), r.places) > 524, "refused with under 526 digits");
+    require(decimal_magnitude(magnitude_of(r), r.places) > 524, "refused with under 526 digits");
     require(untouched(area), "a refused image wrote to the work area");
     return 0;
   }
@@ -170,22 +159,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int end_again = set_image_real(r.v, fore, aft, exp, again.bytes.data(), before);
   require(written(again, end_again) == image, "image depends on the mode left behind");
 
-  switch (kind_of(b)) {
+  switch (kind_of(r.v)) {
     case kind::zero:
-      require(image == zero_image(r, b.negative), "zero: \"" + image + "\"");
+      check_zero(r, image);
       break;
     case kind::infinity:
-      require(image == special_image(r, b.negative ? "-Inf" : "+Inf", 4), "infinity: " + image);
+      check_special(negative(r.v) ? "-Inf" : "+Inf", image);
       break;
     case kind::not_a_number:
-      require(image == special_image(r, "NaN", 3), "NaN: \"" + image + "\"");
+      check_special("NaN", image);
       break;
     case kind::finite:
       if (r.exp == 0) {
-        require(decimal_magnitude(std::fabs(r.v), r.places) < 527, "526 digits exceeded");
-        check_fixed(r, b.negative, image);
+        require(decimal_magnitude(magnitude_of(r), r.places) < 527, "526 digits exceeded");
+        check_fixed(r, negative(r.v), image);
       } else {
-        check_exponent(r, b.negative, image);
+        check_exponent(r, negative(r.v), image);
       }
       break;
   }

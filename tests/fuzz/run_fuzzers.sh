@@ -11,7 +11,7 @@ shift || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 mkdir -p build/fuzz/findings
-for target in real_image_fuzz integer_image_fuzz location_message_fuzz; do
+for target in real_image_fuzz real_image_fuzz_soft integer_image_fuzz location_message_fuzz; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "$target: ${seconds} s"

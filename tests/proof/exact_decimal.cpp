@@ -22,6 +22,14 @@ uint128 power_of_ten(int n) {
   return p;
 }
 
+// |v| * 10^places, toward zero.
+uint128 truncated_scaled_magnitude(std::uint32_t bits, int places) {
+  const binary_value b = decompose(bits);
+  const uint128 n = b.significand * power_of_ten(places);
+  if (b.exponent >= 0) return n << b.exponent;
+  return -b.exponent > 100 ? 0 : n >> -b.exponent;
+}
+
 }  // namespace
 
 uint128 rounded_scaled_magnitude(std::uint32_t bits, int places) {
@@ -72,4 +80,26 @@ std::string expected_fixed_image(bool negative, uint128 rounded, int fore, int p
     before.insert(0, static_cast<std::size_t>(fore) - before.size(), ' ');
   }
   return before + "." + digits.substr(point);
+}
+
+bool expected_exponent_image(std::uint32_t bits, int fore, int places, int exp,
+                             std::string& image) {
+  const uint128 low = power_of_ten(places), high = power_of_ten(places + 1);
+  if (truncated_scaled_magnitude(bits, 0) >= high) return false;
+  int k = 0;  // the power of ten that brings |v| into [10^places, 10^(places + 1))
+  while (k <= 17 && truncated_scaled_magnitude(bits, k) < low) ++k;
+  if (k > 17) return false;
+  uint128 digits = rounded_scaled_magnitude(bits, k);
+  int e = places - k;
+  if (digits == high) {  // rounded up to the next power of ten
+    digits = low;
+    ++e;
+  }
+  std::string exponent = decimal_digits(static_cast<uint128>(e < 0 ? -e : e));
+  if (static_cast<int>(exponent.size()) < exp - 1) {
+    exponent.insert(0, static_cast<std::size_t>(exp - 1) - exponent.size(), '0');
+  }
+  image = expected_fixed_image(sign_bit(bits), digits, fore, places) + "E" + (e < 0 ? "-" : "+") +
+          exponent;
+  return true;
 }

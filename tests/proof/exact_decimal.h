@@ -22,6 +22,13 @@ std::string decimal_digits(uint128 n);
 // `fore` positions, widened when they need more, then the point and exactly `places` digits.
 std::string expected_fixed_image(bool negative, uint128 rounded, int fore, int places);
 
+// The image in exponent notation of the Single real with these bits (finite, not zero), with
+// `places` digits after the point (1 to 17) and the exponent in at least exp - 1 digits: its first
+// places + 1 significant digits, rounded with halves away from zero, and the power of ten of the
+// first. Only for magnitudes from 10^(places - 17) up to 10^(places + 1), which the image brings
+// into range by exact multiplications alone; false for any other.
+bool expected_exponent_image(std::uint32_t bits, int fore, int places, int exp, std::string& image);
+
 inline bool sign_bit(std::uint32_t bits) {
   return (bits >> 31) != 0;
 }

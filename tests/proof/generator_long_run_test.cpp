@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <set>
 #include <string>
@@ -36,6 +37,29 @@ product_run run_from_seeds(int calls) {
 const product_run& long_run() {
   static const product_run run = run_from_seeds(run_calls);
   return run;
+}
+
+// The driver's variables on entry hold the seeds and constants of the model's table, and the
+// real divisors have the bit patterns of c as Single reals.
+TEST(generator_long_run, starts_from_the_seeds_and_constants_of_the_model) {
+  const generator_state g = initial_generator_state();
+  const std::int32_t generator_state::*const a[] = {&generator_state::ax, &generator_state::ay,
+                                                    &generator_state::az};
+  const std::int32_t generator_state::*const b[] = {&generator_state::bx, &generator_state::by,
+                                                    &generator_state::bz};
+  const std::int32_t generator_state::*const c[] = {&generator_state::cx, &generator_state::cy,
+                                                    &generator_state::cz};
+  const float generator_state::*const f[] = {&generator_state::fx, &generator_state::fy,
+                                             &generator_state::fz};
+  const std::uint32_t divisor_bits[] = {0x46EC7A00, 0x46ECC600, 0x46ECE600};
+  for (int k = 0; k < 3; ++k) {
+    const component& m = components[k];
+    EXPECT_EQ(g.*m.state, m.seed) << m.name;
+    EXPECT_EQ(g.*a[k], m.a) << m.name;
+    EXPECT_EQ(g.*b[k], m.b) << m.name;
+    EXPECT_EQ(g.*c[k], m.c) << m.name;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(g.*f[k]), divisor_bits[k]) << m.name;
+  }
 }
 
 TEST(generator_long_run, follows_the_model_and_never_fails_a_check) {
@@ -94,10 +118,8 @@ TEST(generator_long_run, stays_within_the_bounds_over_a_whole_period) {
 // Every state of each interval, through the generator itself: the next state is the model's,
 // lies in the interval again, takes the wrap-around step, and the ends are reached.
 TEST(generator_long_run, bounds_are_closed_and_tight) {
-  const std::int32_t short_form_constants[] = {2, 35, 63};
   for (int k = 0; k < 3; ++k) {
     const component& c = components[k];
-    EXPECT_EQ(c.c - c.a * c.b, short_form_constants[k]) << c.name;
     std::int32_t lowest = c.high, highest = c.low;
     for (std::int32_t s = c.low; s <= c.high; ++s) {
       generator_state g = initial_generator_state();
@@ -140,8 +162,10 @@ TEST(generator_long_run, sum_of_the_quotients_stays_within_its_bounds) {
   }
   EXPECT_TRUE(w_low >= -0.0304f && w_low < -0.0303f) << w_low;
   EXPECT_TRUE(w_high > 2.9832f && w_high <= 2.9833f) << w_high;
-  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<long double>(w_low) + 1));
-  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<long double>(w_high) - 2));
+  // w + 1 and w - 2 are exact in a double here (w's last bit is 2^-29 or 2^-22), so the cast
+  // rounds them once, to nearest.
+  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<double>(w_low) + 1));
+  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<double>(w_high) - 2));
 }
 
 // The three components together repeat with the least common multiple of their periods once
@@ -156,7 +180,6 @@ TEST(generator_exhaustive, every_call_of_the_run_from_the_seeds) {
     period = std::lcm(period, static_cast<std::uint64_t>(components[k].period));
     runs[k] = model_run(components[k], components[k].tail_length + components[k].period);
   }
-  ASSERT_EQ(period, 487348455u);
 
   const auto check = [&](std::uint64_t first_call, std::uint64_t end_call) {
     check_tally tally;

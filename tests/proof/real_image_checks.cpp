@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "exact_decimal.h"
+#include "runtime/extended_soft.h"
 #include "textout/real_image.h"
 
 namespace {
@@ -51,7 +52,7 @@ const std::array<std::uint32_t, sample_afts>& sample_limits() {
 
 std::string product_image(std::uint32_t bits, int fore, int aft, int exp) {
   char s[real_image_size];
-  const auto v = static_cast<long double>(std::bit_cast<float>(bits));
+  const extended_real v = extended_soft::from_single(std::bit_cast<float>(bits));
   const int p = set_image_real(v, static_cast<field>(fore), static_cast<field>(aft),
                                static_cast<field>(exp), s, 0);
   return {s, static_cast<std::size_t>(p)};
@@ -87,6 +88,44 @@ check_tally check_random_sample(std::uint64_t first_case, std::uint64_t end_case
     const std::uint32_t sign = (t & 1) != 0 ? 0x80000000u : 0;
     const int fore = (i / sample_afts) % 4 == 0 ? static_cast<int>((t >> 8) & 0xFF) : 3;
     compare(tally, sign | magnitude, fore, static_cast<int>(aft));
+  }
+  return tally;
+}
+
+bool exponent_image_matches(std::uint32_t bits, int fore, int aft, int exp, std::string& failure) {
+  const int places = aft > 0 ? aft : 1;
+  std::string expected;
+  if (!expected_exponent_image(bits, fore, places, exp, expected)) {
+    failure = describe(bits, fore, aft, "(outside the oracle's range)", "");
+    return false;
+  }
+  const std::string got = product_image(bits, fore, aft, exp);
+  if (got == expected) return true;
+  failure = describe(bits, fore, aft, got, expected) + " exp " + std::to_string(exp);
+  return false;
+}
+
+check_tally check_exponent_sample(std::uint64_t first_case, std::uint64_t end_case) {
+  check_tally tally;
+  for (std::uint64_t i = first_case; i < end_case; ++i) {
+    const int aft = static_cast<int>(i % sample_afts);
+    const int places = aft > 0 ? aft : 1;
+    const std::uint64_t t = splitmix64(3 * i + 2);
+    const int fore = static_cast<int>(t % 8);
+    const int exp = (t >> 3) % 16 == 0 ? 1 + static_cast<int>((t >> 8) % 255)
+                                       : 1 + static_cast<int>((t >> 8) % 8);
+    // Draws until the magnitude lies in the oracle's range, about one draw in four.
+    std::string expected, failure;
+    for (std::uint64_t draw = 0;; ++draw) {
+      const auto bits = static_cast<std::uint32_t>(splitmix64(3 * i + (draw << 40)));
+      if ((bits & 0x7F800000u) == 0x7F800000u || (bits & 0x7FFFFFFFu) == 0) continue;
+      if (!expected_exponent_image(bits, fore, places, exp, expected)) continue;
+      if (!exponent_image_matches(bits, fore, aft, exp, failure)) {
+        if (tally.failures == 0) tally.first_failure = failure;
+        ++tally.failures;
+      }
+      break;
+    }
   }
   return tally;
 }

@@ -18,6 +18,15 @@ check_tally check_below_one(std::uint64_t first_case, std::uint64_t end_case, st
 inline constexpr int sample_afts = 18;
 check_tally check_random_sample(std::uint64_t first_case, std::uint64_t end_case);
 
+// The cases of the exponent notation's sample: each picks an aft in 0 .. 17, a sign, a magnitude
+// among the Single reals the exact exponent oracle covers for it, a fore in 0 .. 7 and an exp in
+// 1 .. 8 (now and then up to 255).
+check_tally check_exponent_sample(std::uint64_t first_case, std::uint64_t end_case);
+
+// The exponent image of the Single real with these bits against the exact oracle; false, with the
+// two images in `failure`, when they differ. The value must lie in the oracle's range.
+bool exponent_image_matches(std::uint32_t bits, int fore, int aft, int exp, std::string& failure);
+
 // The largest pattern whose value v has v * 10^aft < 10^18.
 std::uint32_t largest_pattern_below_1e18(int aft);
 

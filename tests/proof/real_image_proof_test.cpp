@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "exact_decimal.h"
 #include "parallel_check.h"
@@ -97,6 +100,72 @@ TEST(real_image_proof, matches_at_the_ends_of_the_sample_range) {
           << std::hex << bits << " aft " << std::dec << aft;
     }
   }
+}
+
+// The exponent notation's worked examples, which hold its oracle to the rules.
+TEST(exact_decimal, gives_the_worked_examples_of_the_exponent_notation) {
+  struct example {
+    float v;
+    int fore, places, exp;
+    const char* image;
+  };
+  const example examples[] = {
+      {1234.567f, 3, 3, 3, "  1.235E+03"},
+      {-0.00123f, 2, 3, 2, "-1.230E-3"},
+      {9.5f, 1, 1, 2, "9.5E+0"},
+      {99.96f, 1, 1, 2, "1.0E+2"},  // rounding up moves the exponent
+      {0.125f, 0, 1, 1, "1.3E-1"},  // a half, away from zero
+      {-1.0f, 4, 3, 5, "  -1.000E+0000"},
+  };
+  for (const example& e : examples) {
+    std::string image;
+    ASSERT_TRUE(
+        expected_exponent_image(std::bit_cast<std::uint32_t>(e.v), e.fore, e.places, e.exp, image))
+        << e.v;
+    EXPECT_EQ(image, e.image) << e.v;
+  }
+}
+
+// Ties at every aft: 1 + 2^-(F + 1) and 10 - 3 * 2^-(F + 1) are exactly halfway between two
+// images of F + 1 significant digits; and 10^(F + 1) - 1/2 rounds up to the next power of ten,
+// where the image divides by ten and raises the exponent. Each with either sign, against the
+// oracle, and the values next to the powers of ten from 10^-5 to 10^6.
+TEST(real_image_proof, exponent_notation_at_ties_and_next_to_powers_of_ten) {
+  std::vector<float> values;
+  for (int places = 1; places <= 17; ++places) {
+    values.push_back(1.0f + std::ldexp(1.0f, -(places + 1)));
+    values.push_back(10.0f - 3 * std::ldexp(1.0f, -(places + 1)));
+    if (places <= 5) values.push_back(std::pow(10.0f, static_cast<float>(places + 1)) - 0.5f);
+  }
+  for (int e = -5; e <= 6; ++e) {
+    const float power = std::pow(10.0f, static_cast<float>(e));
+    values.push_back(std::nextafter(power, 0.0f));
+    values.push_back(power);
+    values.push_back(std::nextafter(power, 1e30f));
+  }
+  for (const float v : values) {
+    for (const float signed_v : {v, -v}) {
+      const auto bits = std::bit_cast<std::uint32_t>(signed_v);
+      for (int aft = 0; aft < sample_afts; ++aft) {
+        for (const int exp : {1, 2, 3, 5}) {
+          std::string expected, failure;
+          if (!expected_exponent_image(bits, 3, aft > 0 ? aft : 1, exp, expected)) continue;
+          EXPECT_TRUE(exponent_image_matches(bits, 3, aft, exp, failure)) << failure;
+        }
+      }
+    }
+  }
+}
+
+TEST(real_image_proof, exponent_notation_matches_a_sample) {
+  const check_tally t = check_in_parallel(0, sample_afts * 20000, slice, check_exponent_sample);
+  EXPECT_EQ(t.failures, 0u) << t.first_failure;
+}
+
+TEST(real_image_exhaustive, exponent_notation_matches_a_large_sample) {
+  const check_tally t =
+      check_in_parallel(0, std::uint64_t{sample_afts} << 22, slice, check_exponent_sample);
+  EXPECT_EQ(t.failures, 0u) << t.first_failure;
 }
 
 TEST(real_image_exhaustive, matches_every_pattern_below_one) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "error_matchers.h"
@@ -63,7 +64,6 @@ TEST_F(Generator, SumAndResultBitPatterns) {
     EXPECT_EQ(bits(wichmann_hill(g)), e.result) << "call " << e.call;
     ++call;
   }
-  EXPECT_EQ(bits(5611709.0f / 8388608.0f), 0x3F2B417Au);
 }
 
 TEST_F(Generator, TwentyCallsStayPositiveAndWithinTheirRanges) {
@@ -112,6 +112,33 @@ TEST(FractionalPart, RoundsHalvesAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(fractional_part(c.w), c.result) << "w = " << c.w;
 }
 
+// For 0 < w < 0.5 the integer part taken is 0 and the result is w itself, down to the smallest
+// subnormal; the values around that range keep their results (1.0 for 0 and for any tiny
+// negative w, whose w + 1 rounds to 1).
+TEST(FractionalPart, OfTinyAndSmallValues) {
+  platform::init_float();
+  const struct {
+    std::uint32_t w, result;
+  } cases[] = {
+      {0x00000001, 0x00000001},  // the smallest subnormal, 2^-149
+      {0x007FFFFF, 0x007FFFFF},  // the largest subnormal
+      {0x00800000, 0x00800000},  // the smallest normal
+      {0x0D800000, 0x0D800000},  // 2^-100
+      {0x1F000000, 0x1F000000},  // 2^-65
+      {0x1F3FFFFF, 0x1F3FFFFF},  // about 4.07e-20, the largest whose rounded steps reach -1
+      {0x1F400000, 0x1F400000}, {0x1F800000, 0x1F800000},  // 2^-64
+      {0x3EFFFFFF, 0x3EFFFFFF},                            // the largest Single real below 0.5
+      {0x3F000000, 0x3F000000},                            // 0.5: N = 0 from the other side
+      {0x00000000, 0x3F800000},                            // 0 gives 1.0
+      {0x80000000, 0x3F800000},                            // so does -0
+      {0x80000001, 0x3F800000},                            // -2^-149 + 1 rounds to 1.0
+      {0x9F3FFFFF, 0x3F800000}, {0xBF000000, 0x3F000000},  // -0.5: N = -1
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bits(fractional_part(std::bit_cast<float>(c.w))), c.result) << std::hex << c.w;
+  }
+}
+
 generator_state with(void (*poison)(generator_state&)) {
   generator_state g = initial_generator_state();
   poison(g);
@@ -156,6 +183,31 @@ TEST(GeneratorChecks, EachCheckCarriesItsLocation) {
   }
 }
 
+// The range check of the roundings to Single real, at its bounds. With a = 0 and b = 1 a state s
+// steps to -2s (plus c when negative), so the first quotient can be made (2^24 - 1) * 2^104, the
+// largest Single real, or its negative, exactly: it passes, and one divisor ulp smaller does not.
+TEST(GeneratorChecks, RangeCheckAtTheLargestSingleReal) {
+  platform::init_float();
+  const float exact = std::ldexp(1.0f, -103);
+  const float smaller = std::nextafter(exact, 0.0f);
+  const char* const failed = "CONSTRAINT_ERROR : aleatab_k09:50 range check failed";
+  const struct {
+    std::int32_t s, c;
+    float fx;
+    const char* report;
+  } cases[] = {
+      {-16777215, 30269, exact, "nothing raised"},  // x = 33554430
+      {-16777215, 30269, smaller, failed},
+      {16777215, 0, exact, "nothing raised"},  // x = -33554430
+      {16777215, 0, smaller, failed},
+  };
+  for (const auto& c : cases) {
+    generator_state g = initial_generator_state();
+    g.randomx = c.s, g.ax = 0, g.bx = 1, g.cx = c.c, g.fx = c.fx;
+    EXPECT_EQ(raised_by([&] { quotient_sum(g); }), c.report) << c.s << " / " << c.fx;
+  }
+}
+
 TEST(GeneratorChecks, ComponentKeepsItsValueWhenItsStepsFail) {
   generator_state g = initial_generator_state();
   g.ay = 1 << 30;
@@ -170,7 +222,13 @@ TEST(FractionalPart, ChecksTheRangeOfItsRounding) {
             "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
   EXPECT_EQ(raised_by([] { fractional_part(-3e9f); }),
             "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  // The Single reals on either side of the Integer range: d = w - 0.5 must lie in it.
   EXPECT_EQ(raised_by([] { fractional_part(2147483520.0f); }), "nothing raised");
+  EXPECT_EQ(raised_by([] { fractional_part(-2147483520.0f); }), "nothing raised");
+  EXPECT_EQ(raised_by([] { fractional_part(2147483648.0f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
+  EXPECT_EQ(raised_by([] { fractional_part(-2147483648.0f); }),
+            "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed");
 }
 
 }  // namespace

@@ -9,19 +9,36 @@
 #include <string>
 
 #include "error_matchers.h"
+#include "runtime/extended_soft.h"
 #include "runtime/platform.h"
 
 namespace {
 
-std::string image(long double v, field fore, field aft, field exp) {
+std::string image(extended_real v, field fore, field aft, field exp) {
   char s[real_image_size];
   const int p = set_image_real(v, fore, aft, exp, s, 0);
   return std::string(s, static_cast<std::size_t>(p));
 }
 
 std::string table_image(float v) {
-  return image(static_cast<long double>(v), 3, 7, 0);
+  return image(extended_soft::from_single(v), 3, 7, 0);
 }
+
+// The Extended real nearest n / d.
+extended_real ratio(std::int32_t n, std::int32_t d) {
+  return extended_soft::div(extended_soft::from_integer(n), extended_soft::from_integer(d));
+}
+
+// 2^k, and its negative.
+extended_real power_of_two(int k, bool negative = false) {
+  return {extended_integer_bit,
+          static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (extended_bias + k))};
+}
+
+constexpr extended_real infinity = {extended_integer_bit, 0x7FFF};
+constexpr extended_real minus_infinity = {extended_integer_bit, 0xFFFF};
+constexpr extended_real quiet_nan = {0xC000000000000000u, 0x7FFF};
+constexpr extended_real largest = {~std::uint64_t{0}, 0x7FFE};
 
 TEST(RealImage, TableFormat) {
   const struct {
@@ -51,52 +68,65 @@ TEST(RealImage, TableFormat) {
 
 TEST(RealImage, OtherFields) {
   const struct {
-    long double v;
+    extended_real v;
     field fore, aft, exp;
     const char* image;
   } cases[] = {
-      {1234.567L, 3, 2, 3, "  1.23E+03"},
-      {-0.00123L, 2, 3, 2, "-1.230E-3"},
-      {0.0L, 3, 2, 3, "  0.00E+00"},
-      {0.0L, 1, 0, 1, "0.0E+0"},  // aft 0 still gives one digit; at least one exponent digit
-      {2.5L, 1, 0, 0, "2.5"},
-      {0.25L, 0, 1, 0, "0.3"},  // fore 0 still shows the leading zero
-      {-7.0L, 0, 1, 0, "-7.0"},
-      {9.5L, 1, 0, 2, "9.5E+0"},
-      {99.96L, 1, 1, 2, "1.0E+2"},  // rounding up moves the exponent
-      {1e-300L, 2, 3, 4, " 1.000E-300"},
-      {std::numeric_limits<long double>::infinity(), 0, 0, 0, "+Inf"},
-      {std::numeric_limits<long double>::infinity(), 3, 2, 2, "+Inf*****"},
-      {std::numeric_limits<long double>::quiet_NaN(), 1, 1, 1, "NaN**"},
+      {ratio(1234567, 1000), 3, 2, 3, "  1.23E+03"},
+      {ratio(-123, 100000), 2, 3, 2, "-1.230E-3"},
+      {{0, 0}, 3, 2, 3, "  0.00E+00"},
+      {{0, 0}, 1, 0, 1, "0.0E+0"},  // aft 0 still gives one digit; at least one exponent digit
+      {ratio(5, 2), 1, 0, 0, "2.5"},
+      {ratio(1, 4), 0, 1, 0, "0.3"},  // fore 0 still shows the leading zero
+      {ratio(-7, 1), 0, 1, 0, "-7.0"},
+      {ratio(19, 2), 1, 0, 2, "9.5E+0"},
+      {ratio(9996, 100), 1, 1, 2, "1.0E+2"},          // rounding up moves the exponent
+      {power_of_two(-1000), 2, 3, 4, " 9.333E-302"},  // 9.3326...e-302
+      {infinity, 0, 0, 0, "+Inf"},
+      {infinity, 3, 2, 2, "+Inf*****"},
+      {quiet_nan, 1, 1, 1, "NaN**"},
+      // The zero, infinity and NaN layouts with an exponent: E+ and max(exp - 1, 1) zeros after
+      // a zero; fore + aft + 1 - 4 (or - 3 for NaN) stars and exp + 1 more after the others.
+      {{0, 0}, 2, 1, 1, " 0.0E+0"},
+      {{0, 0}, 2, 1, 2, " 0.0E+0"},
+      {{0, 0x8000}, 3, 2, 4, " -0.00E+000"},
+      {{0, 0x8000}, 0, 0, 6, "-0.0E+00000"},
+      {infinity, 3, 2, 1, "+Inf****"},
+      {minus_infinity, 1, 1, 5, "-Inf******"},  // fore + aft + 1 - 4 < 0: none for the field
+      {quiet_nan, 2, 0, 3, "NaN****"},
+      {{0x8000000000000001u, 0xFFFF}, 4, 3, 2, "NaN********"},  // a signalling NaN, negative
+      {{0x4000000000000000u, 0x3FFF}, 3, 7, 0, "NaN********"},  // an unnormal
   };
   for (const auto& c : cases) {
     EXPECT_EQ(image(c.v, c.fore, c.aft, c.exp), c.image)
-        << c.v << " fore " << int{c.fore} << " aft " << int{c.aft} << " exp " << int{c.exp};
+        << std::hex << c.v.sign_exponent << ":" << c.v.significand << std::dec << " fore "
+        << int{c.fore} << " aft " << int{c.aft} << " exp " << int{c.exp};
   }
 }
 
 TEST(RealImage, ExtendedRangeAtTheEdges) {
   // The largest and the smallest magnitudes still convert in exponent notation.
-  const long double largest = std::numeric_limits<long double>::max();
   EXPECT_EQ(image(largest, 1, 5, 5), "1.18973E+4932");
-  EXPECT_EQ(image(-std::numeric_limits<long double>::denorm_min(), 1, 2, 5), "-3.65E-4951");
+  EXPECT_EQ(image({1, 0x8000}, 1, 2, 5), "-3.65E-4951");  // the smallest denormal, 2^-16445
   // Fixed notation needs one digit per integer digit: up to 526 of them.
-  // 5e518 has 519 integer digits, 7 more after the point: 526 in all. (Its leading digits may
-  // read 4999... or 5000..., as the value is not exact.)
-  const std::string big = image(5e518L, 3, 7, 0);
+  // 2^1723 = 4728055099328154943778909...e494 has 519 integer digits, 7 more after the point:
+  // 526 in all, of which the first 18 are significant.
+  const std::string big = image(power_of_two(1723), 3, 7, 0);
   EXPECT_EQ(big.size(), 519u + 1 + 7);
-  EXPECT_TRUE(big[0] == '4' || big[0] == '5') << big.substr(0, 20);
-  EXPECT_EQ(big.substr(500), std::string(19, '0') + ".0000000");
-  EXPECT_EQ(raised_by([] { image(5e519L, 3, 7, 0); }),
+  EXPECT_EQ(big.substr(0, 18), "472805509932815494") << big.substr(0, 20);
+  EXPECT_EQ(big.substr(18), std::string(501, '0') + ".0000000");
+  // 2^1725 (1.92...e519) needs 520.
+  EXPECT_EQ(raised_by([] { image(power_of_two(1725), 3, 7, 0); }),
             "CONSTRAINT_ERROR : a-tiflau: image needs more than 526 digits");
   EXPECT_EQ(raised_by([&] { image(largest, 255, 255, 0); }),
             "CONSTRAINT_ERROR : a-tiflau: image needs more than 526 digits");
 }
 
 TEST(RealImage, LargestFieldsFitTheWorkArea) {
-  const std::string inf = image(-std::numeric_limits<long double>::infinity(), 255, 255, 255);
+  const std::string inf = image(minus_infinity, 255, 255, 255);
   EXPECT_EQ(inf.size(), static_cast<std::size_t>(real_image_size));
-  EXPECT_EQ(image(-1e-4000L, 255, 255, 255).size(), 254u + 1 + 1 + 255 + 1 + 1 + 254);
+  EXPECT_EQ(image(power_of_two(-13288, true), 255, 255, 255).size(),
+            254u + 1 + 1 + 255 + 1 + 1 + 254);
 }
 
 TEST(RealImage, ResetsTheFloatingPointUnitFirst) {
