@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the quick suite (Linux and, where the cross compiler and Wine are
-# installed, the Windows program), the long checks, the sanitized build and a short fuzzing run.
-# What a missing tool cannot run is skipped and said so, never counted as passed.
+# Builds and runs every test, for every processor:
+#   Linux x86-64   the quick suite with the package's checks (and the Windows program under
+#                  Wine, cross-built from that build), the long checks, the sanitized build and a
+#                  short fuzzing run;
+#   Linux i686     the whole suite of its cross build, run here;
+#   Linux aarch64  the quick suite of its cross build, under qemu-user.
+# What a missing tool cannot run is skipped and said so, never counted as passed; in CI
+# (CI=true), where .ci/run installs every tool, a tool that is missing or cannot be used fails
+# the run instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+in_ci() { [ "${CI:-}" = true ]; }
+# unavailable WHAT WHY: a skip outside CI, an error in it.
+unavailable() {
+  if in_ci; then
+    echo "error: $1 cannot run in CI: $2" >&2
+    exit 1
+  fi
+  echo "$1 skipped: $2"
+}
 
 cmake --workflow --preset release
 cmake --workflow --preset long
@@ -17,5 +33,20 @@ if command -v clang++ >/dev/null &&
   clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
   tests/fuzz/run_fuzzers.sh "${ALEATAB_FUZZ_SECONDS:-15}"
 else
-  echo "fuzzing skipped: clang++ with libFuzzer is not installed (Debian: clang libclang-rt-14-dev)"
+  unavailable fuzzing "clang++ with libFuzzer is not installed (Debian: clang libclang-rt-14-dev)"
+fi
+
+if command -v i686-linux-gnu-g++ >/dev/null; then
+  cmake --workflow --preset linux-i686
+else
+  unavailable "Linux i686" "i686-linux-gnu-g++ is not installed (Debian: g++-i686-linux-gnu)"
+fi
+
+if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
+  unavailable "Linux aarch64" \
+    "aarch64-linux-gnu-g++ is not installed (Debian: g++-aarch64-linux-gnu)"
+elif ! command -v qemu-aarch64 >/dev/null && ! command -v qemu-aarch64-static >/dev/null; then
+  unavailable "Linux aarch64" "qemu-aarch64 is not installed (Debian: qemu-user)"
+else
+  cmake --workflow --preset linux-aarch64
 fi

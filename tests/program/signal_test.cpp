@@ -80,8 +80,7 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
   if (write(slow[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) {
     ADD_FAILURE() << "filler";
   }
-  std::vector<std::string> strings = {program};
-  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<std::string> strings = command_line(program, args);
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);

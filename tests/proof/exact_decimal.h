@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-__extension__ typedef unsigned __int128 uint128;
+#include "uint128.h"
 
 // |v| * 10^places rounded to an integer, halves away from zero, where v is the Single real with
 // these bits (finite). Exact while the result stays below 2^100, far beyond any use here.

@@ -41,6 +41,6 @@ std::vector<std::int32_t> model_run(const component& k, int calls);
 inline std::int32_t value_after(const std::vector<std::int32_t>& run, const component& k,
                                 std::uint64_t call) {
   const auto tail = static_cast<std::uint64_t>(k.tail_length);
-  if (call < tail) return run[call];
-  return run[tail + (call - tail) % static_cast<std::uint64_t>(k.period)];
+  if (call < tail) return run[static_cast<std::size_t>(call)];
+  return run[static_cast<std::size_t>(tail + (call - tail) % static_cast<std::uint64_t>(k.period))];
 }

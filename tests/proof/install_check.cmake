@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks the tree: the program in bin, the same bytes
 # as built and able to run, the manual page in share/man/man1, and nothing else.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROGRAM=... -DMAN_PAGE=... -P install_check.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROGRAM=... -DMAN_PAGE=... [-DEMULATOR=...]
+#     -P install_check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
@@ -25,7 +26,7 @@ foreach(pair "${PROGRAM}|bin/aleatab_k09" "${MAN_PAGE}|share/man/man1/aleatab_k0
   endif()
 endforeach()
 
-execute_process(COMMAND ${PREFIX}/bin/aleatab_k09 OUTPUT_VARIABLE output ERROR_VARIABLE report
+execute_process(COMMAND ${EMULATOR} ${PREFIX}/bin/aleatab_k09 OUTPUT_VARIABLE output ERROR_VARIABLE report
                 RESULT_VARIABLE status)
 string(REGEX MATCHALL "\n" ends "${output}")
 list(LENGTH ends lines)

@@ -82,7 +82,7 @@ check_tally check_random_sample(std::uint64_t first_case, std::uint64_t end_case
   const auto& limits = sample_limits();
   check_tally tally;
   for (std::uint64_t i = first_case; i < end_case; ++i) {
-    const std::size_t aft = i % sample_afts;
+    const auto aft = static_cast<std::size_t>(i % sample_afts);
     const std::uint64_t r = splitmix64(2 * i), t = splitmix64(2 * i + 1);
     const auto magnitude = static_cast<std::uint32_t>(r % (std::uint64_t{limits[aft]} + 1));
     const std::uint32_t sign = (t & 1) != 0 ? 0x80000000u : 0;

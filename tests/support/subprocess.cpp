@@ -56,12 +56,37 @@ void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// qemu-user, acting for the program on a signal whose default action dumps core, writes a line
+// of its own on standard error, even where no core is written. The line is the emulator's, not
+// the program's.
+void drop_emulator_notice(run_result& r) {
+  const std::string notice = "qemu: uncaught target signal ";
+  if (*ALEATAB_EMULATOR == '\0' || r.signal == 0 || r.err.empty() || r.err.back() != '\n') return;
+  const std::size_t line = r.err.find_last_of('\n', r.err.size() - 2);
+  const std::size_t start = line == std::string::npos ? 0 : line + 1;
+  if (r.err.compare(start, notice.size(), notice) == 0) r.err.erase(start);
+}
+
 }  // namespace
+
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args) {
+  // ALEATAB_EMULATOR is empty in a build for this machine's own processor.
+  std::vector<std::string> line;
+  if (*ALEATAB_EMULATOR != '\0') line.push_back(ALEATAB_EMULATOR);
+  line.push_back(program);
+  line.insert(line.end(), args.begin(), args.end());
+  return line;
+}
 
 run_result run_program(const std::string& program, const run_options& options) {
   std::vector<std::string> argv_strings = options.launcher;
-  argv_strings.push_back(program);
-  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  if (argv_strings.empty()) {
+    argv_strings = command_line(program, options.args);
+  } else {
+    argv_strings.push_back(program);
+    argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  }
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
@@ -152,6 +177,7 @@ run_result run_program(const std::string& program, const run_options& options) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  drop_emulator_notice(result);
   if (!out_file.empty()) {
     result.out = read_file(out_file);
     unlink(out_file.c_str());

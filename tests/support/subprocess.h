@@ -32,3 +32,8 @@ struct run_result {
 };
 
 run_result run_program(const std::string& program, const run_options& options = {});
+
+// The arguments that start `program` with `args`: in a build for another processor, under its
+// emulator (run_program starts every program so, unless it is given a launcher).
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args = {});

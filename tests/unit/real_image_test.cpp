@@ -9,6 +9,7 @@
 #include <string>
 
 #include "error_matchers.h"
+#include "fault_table.h"
 #include "runtime/extended_soft.h"
 #include "runtime/platform.h"
 
@@ -130,9 +131,9 @@ TEST(RealImage, LargestFieldsFitTheWorkArea) {
 }
 
 TEST(RealImage, ResetsTheFloatingPointUnitFirst) {
-  platform::set_float_control_word(0x0C7F);  // toward zero, 24-bit precision
+  platform::set_float_control_word(hostile_float_mode);
   EXPECT_EQ(table_image(1.0f / 256), "  0.0039063");
-  EXPECT_EQ(platform::float_control_word(), 0x037F);
+  EXPECT_EQ(platform::float_control_word(), reset_float_mode);
 }
 
 }  // namespace

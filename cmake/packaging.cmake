@@ -1,0 +1,79 @@
+# The Debian package of the program and its manual page, made by CPack (the DEB generator):
+# `cpack` in a build folder writes packages/aleatab-k09_<version>_<architecture>.deb for the
+# processor that folder builds for.
+#
+# A Debian package name allows no underscore, so the package is aleatab-k09; the program keeps its
+# name. The program is linked statically and so depends on no other package.
+set(ALEATAB_PACKAGE_NAME aleatab-k09)
+set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+# A package ships the program as released: linked statically, not sanitized.
+if(NOT ALEATAB_STATIC OR ALEATAB_SANITIZE)
+  return()
+endif()
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(ALEATAB_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  set(ALEATAB_PACKAGE_ARCHITECTURE i386)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(ALEATAB_PACKAGE_ARCHITECTURE arm64)
+else()
+  message(STATUS "No Debian package for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+  return()
+endif()
+set(ALEATAB_PACKAGE_FILE
+    ${ALEATAB_PACKAGE_NAME}_${PROJECT_VERSION}_${ALEATAB_PACKAGE_ARCHITECTURE}.deb)
+
+# The package is a component of its own: the program stripped as Debian's tools strip it, the
+# manual page and the changelog compressed with gzip -9n (no name, no time stamp, so the same bytes
+# every build), the copyright file in the package's documentation folder, and the one lintian
+# override with its reason. `cmake --install` installs none of it: the program as built and the
+# plain manual page.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(package_files ${PROJECT_BINARY_DIR}/packaging)
+set(ALEATAB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ALEATAB_PACKAGE_NAME})
+configure_file(packaging/changelog ${package_files}/changelog @ONLY)
+add_custom_command(OUTPUT ${package_files}/aleatab_k09.1.gz ${package_files}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/man/aleatab_k09.1
+          > ${package_files}/aleatab_k09.1.gz
+  COMMAND ${GZIP_PROGRAM} -9n -c ${package_files}/changelog > ${package_files}/changelog.gz
+  DEPENDS man/aleatab_k09.1 ${package_files}/changelog
+  VERBATIM)
+add_custom_target(package_files ALL
+  DEPENDS ${package_files}/aleatab_k09.1.gz ${package_files}/changelog.gz)
+
+install(TARGETS aleatab_k09 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment
+                --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/aleatab_k09\"
+                COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${package_files}/aleatab_k09.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/copyright ${package_files}/changelog.gz
+        DESTINATION ${ALEATAB_PACKAGE_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
+set(CPACK_DEBIAN_FILE_NAME ${ALEATAB_PACKAGE_FILE})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ALEATAB_PACKAGE_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ALEATAB_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a table of twenty pseudo-random numbers")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "aleatab_k09 writes an opening banner, twenty rows and a closing banner on
+standard output. Each row holds a value drawn from a combined generator of
+three integer recurrences with fixed seeds, written with seven decimals, so
+every run prints the same 22 lines. An error ends the run with a one-line
+report on standard error and exit status 1.")
+include(CPack)
