@@ -5,11 +5,9 @@
 #include "runtime/errors.h"
 #include "runtime/platform.h"
 
-int recurse = 0;
+fault_filter_state fault_filter = {};
 
 namespace {
-
-bool filter_installed = false;
 
 struct fault_row {
   std::uint32_t code;
@@ -36,17 +34,17 @@ const fault_row fault_table[] = {
 };
 
 [[noreturn]] void raise_fault(const exception_data& id, const char* message) {
-  recurse = 0;
+  fault_filter.recurse = 0;
   raise_from_signal_handler(id, message);
 }
 
 // An access violation just below readable memory is taken for a stack overflow; anything else is
 // an erroneous access.
 [[noreturn]] void access_violation(std::uintptr_t address) {
-  if (address % 4 != 0 || recurse != 0) {
+  if (address % 4 != 0 || fault_filter.recurse != 0) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
   }
-  recurse = 1;
+  fault_filter.recurse = 1;
   // The probe cannot fault, so the filter is never entered again on its account.
   if (!platform::readable(address + 4096)) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
@@ -65,7 +63,7 @@ void error_handler(const fault_record& fault) {
 }
 
 void install_error_filter() {
-  if (filter_installed) return;
+  if (fault_filter.filter_installed) return;
   platform::install_fault_filter(error_handler);
-  filter_installed = true;
+  fault_filter.filter_installed = true;
 }
