@@ -76,4 +76,14 @@ standard output. Each row holds a value drawn from a combined generator of
 three integer recurrences with fixed seeds, written with seven decimals, so
 every run prints the same 22 lines. An error ends the run with a one-line
 report on standard error and exit status 1.")
+# The dates in the package (of its archive members, its files, its compressed parts) are
+# SOURCE_DATE_EPOCH's: the caller's where one is set when CPack runs, else the date of the
+# changelog's newest entry, so that two builds of the same sources make the same bytes.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog_date.cmake)
+aleatab_changelog_date(ALEATAB_CHANGELOG_EPOCH ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(CPACK_PROJECT_CONFIG_FILE ${package_files}/cpack_options.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} ${ALEATAB_CHANGELOG_EPOCH})\n"
+  "endif()\n")
 include(CPack)

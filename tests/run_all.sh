@@ -21,7 +21,13 @@ unavailable() {
   echo "$1 skipped: $2"
 }
 
-cmake --workflow --preset release
+# Every build and every suite as parallel as the processors this script may use allow (nproc counts
+# those of its affinity mask), and no more; a caller's own figures win.
+jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+
+cmake --workflow --preset tests
 cmake --workflow --preset long
 cmake --workflow --preset sanitize
 
