@@ -1,28 +1,80 @@
-# Builds the program twice from two copies of the sources, in folders of other names and depths,
-# once as released and once with debug information, and requires the same bytes each time.
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -P reproducible_build.cmake
+# Builds what users get twice, from two copies of the sources in folders of other names and
+# depths, at other times (the second copy's files are touched, and each build runs after the one
+# before it), and requires the same bytes each time: the program for this machine as released and
+# with debug information, the program for each processor of CROSS (a toolchain file of cmake/ each,
+# the Windows one making the .exe), and the Debian package of every Linux build. No
+# SOURCE_DATE_EPOCH is set, so the packages' dates are the ones the build takes from the sources.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... [-DCROSS=linux-i686;mingw-i686;...]
+#     -P reproducible_build.cmake
+unset(ENV{SOURCE_DATE_EPOCH})
 file(REMOVE_RECURSE ${WORK_DIR})
 set(trees ${WORK_DIR}/a ${WORK_DIR}/second/copy-of-the-sources)
 foreach(tree IN LISTS trees)
   file(COPY ${SOURCE_DIR}/ DESTINATION ${tree} PATTERN build EXCLUDE PATTERN .git EXCLUDE)
 endforeach()
+list(GET trees 1 later)
+file(GLOB_RECURSE later_files ${later}/*)
+file(TOUCH ${later_files})
 
-foreach(type Release RelWithDebInfo)
-  set(programs)
-  foreach(tree IN LISTS trees)
-    set(build ${tree}/out-${type})
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} -DCMAKE_BUILD_TYPE=${type}
-              -DCMAKE_CXX_COMPILER=${CXX} -DALEATAB_TESTS=OFF
-      COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target aleatab_k09 --parallel
-                    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-    list(APPEND programs ${build}/aleatab_k09)
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${programs} RESULT_VARIABLE different)
-  if(different)
-    message(FATAL_ERROR "${type}: the two builds differ: ${programs}")
+# name|toolchain file or "-"|build type
+set(builds "host|-|Release" "host-debug|-|RelWithDebInfo")
+foreach(toolchain IN LISTS CROSS)
+  list(APPEND builds "${toolchain}|${toolchain}|Release")
+endforeach()
+
+foreach(build_kind IN LISTS builds)
+  string(REPLACE "|" ";" build_kind "${build_kind}")
+  list(GET build_kind 0 name)
+  list(GET build_kind 1 toolchain)
+  list(GET build_kind 2 type)
+  set(options -DCMAKE_BUILD_TYPE=${type})
+  if(toolchain STREQUAL "-")
+    list(APPEND options -DCMAKE_CXX_COMPILER=${CXX})
   endif()
-  message("${type}: the same bytes")
+  set(programs)
+  set(packages)
+  foreach(tree IN LISTS trees)
+    set(build ${tree}/out-${name})
+    set(tree_options ${options})
+    if(NOT toolchain STREQUAL "-")
+      list(APPEND tree_options -DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/${toolchain}.cmake)
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} ${tree_options}
+                    OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${name}: configure failed:\n${log}")
+    endif()
+    # As parallel as CMAKE_BUILD_PARALLEL_LEVEL says, as every build of the suite.
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build}
+                    OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${name}: build failed:\n${log}")
+    endif()
+    file(GLOB program ${build}/aleatab_k09 ${build}/aleatab_k09.exe)
+    list(APPEND programs ${program})
+    if(EXISTS ${build}/CPackConfig.cmake AND type STREQUAL "Release")
+      execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake
+                              -B ${build}/packages
+                      OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
+      file(GLOB package ${build}/packages/*.deb)
+      if(NOT status EQUAL 0 OR NOT package)
+        message(FATAL_ERROR "${name}: cpack made no package:\n${log}")
+      endif()
+      list(APPEND packages ${package})
+    endif()
+  endforeach()
+  foreach(pair programs packages)
+    if(NOT ${pair})
+      continue()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${${pair}}
+                    RESULT_VARIABLE different)
+    if(different)
+      message(FATAL_ERROR "${name} (${type}): the two builds differ: ${${pair}}")
+    endif()
+    list(GET ${pair} 0 first)
+    cmake_path(GET first FILENAME file_name)
+    message("${name} (${type}): ${file_name} the same bytes")
+  endforeach()
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
