@@ -7,7 +7,8 @@
 # microbenchmarks of the images and the generator.
 #
 # usage: bench/run.sh [BUILD_DIR]
-#   Without BUILD_DIR it builds the release preset first and measures build/release.
+#   Without BUILD_DIR it builds the tests preset first (the benchmarks come with the tests) and
+#   measures build/tests.
 #   ROUNDS (default 40) rounds of RUNS (default 30) runs of each program; RSS_RUNS (default 15).
 #   Many short rounds pair the programs closely in time, which is what keeps the ratios steady on
 #   a machine that is busy with other work.
@@ -20,8 +21,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ge 1 ]; then
   build=$(cd "$1" && pwd)
 else
-  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
-  build=$root/build/release
+  (cd "$root" && cmake --preset tests >/dev/null &&
+    cmake --build --preset tests --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null)
+  build=$root/build/tests
 fi
 rounds=${ROUNDS:-40}
 runs=${RUNS:-30}
