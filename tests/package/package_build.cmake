@@ -1,10 +1,11 @@
 # Makes the package with CPack, then checks what a user gets from it: its control fields; exactly
 # the program, the compressed manual page, the copyright file, the changelog and the lintian
 # override; the program built for the package's processor; the manual page the same text as the
-# source's. Leaves the package's tree extracted in ROOT for the tests that run its program.
+# source's; every file dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is
+# set). Leaves the package's tree extracted in ROOT for the tests that run its program.
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
 #     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DMACHINE=... -DPROGRAM=...
-#     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -P package_build.cmake
+#     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -P package_build.cmake
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
                 OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
@@ -56,3 +57,26 @@ file(READ ${MAN_PAGE} source_page)
 if(NOT page STREQUAL source_page)
   message(FATAL_ERROR "the package's manual page is not ${MAN_PAGE}")
 endif()
+
+# The dates of the package's files, against the changelog's date as date(1) reads it.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(when "@$ENV{SOURCE_DATE_EPOCH}")
+else()
+  file(STRINGS ${CHANGELOG} trailer REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*  " "" when "${trailer}")
+endif()
+execute_process(COMMAND date -u -d "${when}" "+%Y-%m-%d %H:%M:%S" OUTPUT_VARIABLE expected_date
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(ENV{TZ} UTC)
+execute_process(COMMAND ${DPKG_DEB} --fsys-tarfile ${deb} OUTPUT_FILE ${OUT}/data.tar
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND tar --list --verbose --full-time --file ${OUT}/data.tar
+                OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${OUT}/data.tar)
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" listing "${listing}")
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES " ${expected_date} ")
+    message(FATAL_ERROR "not dated ${expected_date} (${when}): ${line}")
+  endif()
+endforeach()
