@@ -6,6 +6,7 @@
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
 #     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DMACHINE=... -DPROGRAM=...
 #     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -P package_build.cmake
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
                 OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
