@@ -206,6 +206,10 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
     cases.push_back({{"fault", "report", "illegal", byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
+  // After a raised error the C library's exit processing runs as at the end of a normal run;
+  // after a fault, which may have interrupted the C library anywhere, it is left out.
+  cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
+  cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "breakpoint"}, row + "\n", access});
   cases.push_back({{"raised", "completion", "null"}, row, access});
