@@ -2,12 +2,14 @@
 // the processor's own table (processor.h), into the fault codes of the system's original platform.
 #include <fcntl.h>
 #include <malloc.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
 #include "runtime/platform.h"
@@ -34,6 +36,28 @@ int faults_taken = 0;
 // (completion, report, exit processing) needs a few pages of its own. Untouched, it costs no
 // memory.
 alignas(16) char fault_stack[256 * 1024];
+
+// The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that read
+// comes back to the handler, which the fault signals reach again as they are not deferred, and
+// which returns here instead of taking it for a fault of the program. Only when SIGSEGV and SIGBUS
+// both reach the handler; otherwise the probes through the kernel below answer.
+bool probe_by_reading = false;
+volatile std::sig_atomic_t probing = 0;
+sigjmp_buf probe_recovery;
+
+// Not instrumented: the byte may lie in what a sanitizer keeps for itself, such as a redzone of
+// the stack.
+[[gnu::no_sanitize_address]] bool readable_by_reading(std::uintptr_t address) {
+  // The signal mask is left alone: the handler runs with the mask of the code it interrupted.
+  if (sigsetjmp(probe_recovery, 0) != 0) {
+    probing = 0;
+    return false;
+  }
+  probing = 1;
+  static_cast<void>(*reinterpret_cast<const volatile char*>(address));
+  probing = 0;
+  return true;
+}
 
 bool readable_through_pipe(std::uintptr_t address) {
   int ends[2];
@@ -77,6 +101,7 @@ void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
   if (info->si_code <= 0) end_by_default_action(signo);
+  if (probing != 0) siglongjmp(probe_recovery, 1);
   if (++faults_taken > max_faults_taken) _exit(1);
   installed_filter(translate(*info, *static_cast<const ucontext_t*>(context)));
 }
@@ -132,10 +157,12 @@ void install_fault_filter(fault_filter filter) {
   // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
-  if (any_taken) signal_setup::sigprocmask(SIG_UNBLOCK, &taken);
+  const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
+  probe_by_reading = unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
 
 bool readable(std::uintptr_t address) {
+  if (probe_by_reading) return readable_by_reading(address);
   errno = 0;
   if (readable_through_pipe(address)) return true;
   if (errno == EFAULT) return false;

@@ -19,6 +19,7 @@
 #include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
+#include "seccomp_refusal.h"
 #include "subprocess.h"
 #include "write_model.h"
 
@@ -282,6 +283,68 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
     EXPECT_EQ(r.err, c.expected.err) << what;
     EXPECT_EQ(r.exit_status, c.expected.exit_status) << what;
     EXPECT_EQ(r.signal, c.signal) << what;
+  }
+}
+
+struct probe_case {
+  const char* refused_setup;                // ALEATAB_REFUSE
+  std::vector<std::string> sandbox;         // system calls refused
+  long long descriptors;  // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe needs two
+  bool answers;                             // whether some probe is left to answer
+};
+
+// The probe of the page above a faulting address, and of the instruction bytes that the
+// privileged-instruction decoder reads, each with what it needs taken away: a read under the
+// fault handler (gone when SIGBUS's handler or the unblocking is refused), then a pipe (gone with
+// the descriptors, or the pipe calls refused), then process_vm_readv (refused, as container
+// profiles refuse it). While one is left, every report is right; with none, the page is taken
+// for unreadable.
+TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
+  const std::vector<std::string> no_pipe = {"pipe", "pipe2"};
+  const std::vector<std::string> no_copy = {"process_vm_readv"};
+  const std::vector<std::string> neither = {"pipe", "pipe2", "process_vm_readv"};
+  const probe_case cases[] = {
+      {"", {}, -1, true},
+      {"", neither, -1, true},
+      {"", no_copy, 4, true},
+      {"sigaction=7", {}, -1, true},
+      {"sigprocmask", {}, -1, true},
+      {"sigaction=7", no_pipe, -1, true},
+      {"sigaction=7", {}, 4, true},
+      {"sigaction=7", no_copy, -1, true},
+      {"sigaction=7", neither, -1, false},
+      {"sigprocmask", no_copy, 4, false},
+  };
+  run_options list;
+  list.args = {"list"};
+  const std::string names = run_program(fixture("fault_cases"), list).out;
+  const bool x86 = names.find("privileged\n") != std::string::npos;
+  for (const probe_case& c : cases) {
+    if ((!c.sandbox.empty() || c.descriptors >= 0) && !can_refuse_calls()) continue;
+    std::vector<std::pair<const char*, std::string>> modes = {
+        {"stack", c.answers ? overflow : access},
+        {"page_above_readable", c.answers ? overflow : access},
+        {"page_above_unreadable", access},
+    };
+    if (x86) modes.push_back({"privileged", c.answers ? privileged : access});
+    for (const auto& [mode, line] : modes) {
+      run_options options;
+      options.args = {mode};
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      options.env_set = {
+          std::string("ALEATAB_REFUSE=") + c.refused_setup,
+          std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
+      options.refused_calls = c.sandbox;
+      options.descriptor_limit = c.descriptors;
+      std::string what = std::string(mode) + " / " + c.refused_setup + " /";
+      for (const std::string& call : c.sandbox) what += " " + call;
+      what += " / descriptors " + std::to_string(c.descriptors);
+      expect_run(run_program(fixture("refused_setup"), options), {"   1 - \n", report(line), 1},
+                 what);
+    }
   }
 }
 
