@@ -21,6 +21,8 @@ namespace {
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr std::uint32_t no_counterpart = 0;
+// Through a volatile, so that the compiler sees no null pointer to replace with a trap of its own.
+volatile std::uintptr_t unmapped_address = 0;
 
 fault_filter installed_filter = nullptr;
 
@@ -91,9 +93,19 @@ fault_record translate(const siginfo_t& info, const ucontext_t& context) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  // The handler does not block its own signal, so it is delivered at once.
-  if (sigaction(signo, &action, nullptr) == 0) raise(signo);
-  // Should the default action be refused: the status a shell shows for a death by the signal.
+  if (sigaction(signo, &action, nullptr) == 0) {
+    // The handler does not block its own signal, so it is delivered at once.
+    raise(signo);
+    // Refused (raise needs the process's and the thread's ids, and tgkill): a fault of the same
+    // signal, which needs no call at all. Returning from the handler would not do: a sent signal
+    // is gone once delivered, and the interrupted code would run on.
+    if (signo == SIGSEGV) {
+      static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
+    }
+    processor::fault_as(signo);
+  }
+  // Should the default action be refused, or no instruction raise the signal: the status a shell
+  // shows for a death by the signal.
   _exit(128 + signo);
 }
 

@@ -99,6 +99,33 @@ std::span<const signal_row> signal_table() {
   return rows;
 }
 
+void fault_as(int signo) {
+  switch (signo) {
+    case SIGILL:
+      asm volatile("ud2");
+      break;
+    case SIGTRAP:
+      asm volatile("int3");
+      break;
+    case SIGFPE:
+      // A division by zero.
+      asm volatile("xor %%ecx, %%ecx\n\tdiv %%ecx" ::: "eax", "ecx", "edx", "cc");
+      break;
+    case SIGBUS: {
+      // Alignment checking on, then a misaligned read.
+      alignas(8) static char bytes[16];
+      std::uintptr_t flags;
+      asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
+      flags |= alignment_check;
+      asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+      static_cast<void>(*reinterpret_cast<volatile int*>(bytes + 1));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void enter_fault_handler() {
   // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
   // library code of the report path would fault on it in turn.

@@ -72,7 +72,8 @@ std::string drain(int fd) {
 // the program blocks in the first write that does not fit. Once `through` bytes have passed and
 // it sleeps there, the signal is sent, and the run is given ten seconds to end.
 blocked_run run_blocked(const std::string& program, const std::vector<std::string>& args,
-                        int slow_fd, std::size_t room, std::size_t through, int signo, sender how) {
+                        int slow_fd, std::size_t room, std::size_t through, int signo, sender how,
+                        const std::vector<std::string>& refused_calls = {}) {
   int slow[2], other[2];
   if (pipe2(slow, O_CLOEXEC) != 0 || pipe2(other, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
   fcntl(slow[1], F_SETPIPE_SZ, 4096);
@@ -94,6 +95,7 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(slow[1], slow_fd);
     dup2(other[1], 3 - slow_fd);
+    if (!refused_calls.empty() && !refuse_calls(refused_calls)) _exit(125);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -168,6 +170,27 @@ TEST(SentSignal, EndsTheRunByItsDefaultAction) {
     EXPECT_EQ(r.slow, expected_table().substr(0, through)) << what;
     EXPECT_EQ(r.other, "") << what;
     EXPECT_EQ(r.signal, c.signo) << what;
+  }
+}
+
+// In a sandbox that refuses what raise needs (the process's and the thread's ids, tgkill), a sent
+// signal still ends the program by itself, not by an exit status that imitates it.
+TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
+  const std::size_t banner = expected_lines[0].size() + 1;
+  const std::size_t row = expected_lines[1].size() + 1;
+  const std::size_t room = banner + 4 * row + 3;
+  const std::size_t through = table_bytes_through(room);
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"getpid"}, {"gettid"}, {"tgkill", "tkill"}}) {
+      const blocked_run r =
+          run_blocked(program, {}, 1, room, through, signo, sender::kill, refused);
+      const std::string what = std::string(strsignal(signo)) + " with " + refused[0] + " refused";
+      EXPECT_FALSE(r.hung) << what;
+      EXPECT_EQ(r.slow, expected_table().substr(0, through)) << what;
+      EXPECT_EQ(r.other, "") << what;
+      EXPECT_EQ(r.signal, signo) << what;
+    }
   }
 }
 
