@@ -33,14 +33,18 @@ bool privileged_at(const unsigned char* ip) {
   if (b != 0x0F || !platform::readable(reinterpret_cast<std::uintptr_t>(ip + 2))) return false;
   const unsigned char op = ip[1];
   const unsigned reg = (ip[2] >> 3) & 7u;
-  // clts, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr
-  if (op == 0x06 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) || op == 0x30 ||
-      op == 0x32) {
+  // clts, sysret, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr, sysexit
+  if (op == 0x06 || op == 0x07 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) ||
+      op == 0x30 || op == 0x32 || op == 0x35) {
     return true;
   }
-  // lldt, ltr; lgdt, lidt, lmsw, invlpg
-  return (op == 0x00 && (reg == 2 || reg == 3)) ||
-         (op == 0x01 && ip[2] < 0xC0 && (reg == 2 || reg == 3 || reg == 6 || reg == 7));
+  // lldt, ltr
+  if (op == 0x00) return reg == 2 || reg == 3;
+  if (op != 0x01) return false;
+  // lgdt, lidt, lmsw, invlpg with a memory operand; with a register operand the same bytes are
+  // other instructions, of which lmsw, xsetbv and swapgs are privileged.
+  if (ip[2] < 0xC0) return reg == 2 || reg == 3 || reg == 6 || reg == 7;
+  return reg == 6 || ip[2] == 0xD1 || ip[2] == 0xF8;
 }
 
 // A general-protection fault comes without an address. A privileged instruction in user mode is

@@ -42,6 +42,7 @@ TEST(Report, RaisedErrors) {
 TEST(Report, ProcessorFaults) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
   const std::map<std::string, std::string> report_lines = {
       {"null", access},  // aligned, nothing mapped above
       {"page_above_unreadable", access},
@@ -51,7 +52,7 @@ TEST(Report, ProcessorFaults) {
       {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "PROGRAM_ERROR : unhandled signal"},
       {"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
-      {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+      {"privileged", privileged},
       {"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
       {"alignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
   };
@@ -60,6 +61,13 @@ TEST(Report, ProcessorFaults) {
   std::istringstream names(run_program(fixture("fault_cases"), list).out);
   int cases = 0;
   for (std::string mode; std::getline(names, mode); ++cases) {
+    // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
+    // another cause, an access violation at an unknown address.
+    if (mode.starts_with("priv_") || mode.starts_with("gp_")) {
+      expect_report("fault_cases", {mode.c_str(), "   1 - \n",
+                                    mode.starts_with("priv_") ? privileged : access});
+      continue;
+    }
     const auto line = report_lines.find(mode);
     if (line == report_lines.end()) {
       ADD_FAILURE() << "no expected report for " << mode;
