@@ -55,6 +55,15 @@ TEST(Report, ProcessorFaults) {
       {"privileged", privileged},
       {"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
       {"alignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+      // The kernel tells the x87's exceptions apart, but for a denormal operand, which it counts
+      // as an underflow, and a stack fault, an invalid operation.
+      {"x87_divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+      {"x87_overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW"},
+      {"x87_underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+      {"x87_invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
+      {"x87_inexact", "PROGRAM_ERROR : unhandled signal"},
+      {"x87_denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+      {"x87_stack", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
   };
   run_options list;
   list.args = {"list"};
