@@ -49,6 +49,9 @@ TEST(Report, ProcessorFaults) {
       {"page_above_readable", overflow},  // looks like the end of a stack
       {"misaligned", access},             // the page above readable, but not a multiple of 4
       {"stack", overflow},
+      // Just below a readable page, as the end of a stack is, at the fault's own address.
+      {"past_end_of_file", overflow},
+      {"protection_key", overflow},
       {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "PROGRAM_ERROR : unhandled signal"},
       {"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
