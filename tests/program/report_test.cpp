@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <string>
@@ -100,6 +101,21 @@ TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
       {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
   };
   for (const report_case& c : cases) expect_report("fault_cases", c, true);
+}
+
+// After the process start and before main's run-time installs the filter, a fault gets the
+// operating system's default handling, whatever signal state the process inherited.
+TEST(Report, FaultBeforeTheFilterEndsTheProgramByItsSignal) {
+  for (bool hostile : {false, true}) {
+    run_options options;
+    options.args = {"before_filter"};
+    options.hostile_signals = hostile;
+    const run_result r = run_program(fixture("fault_cases"), options);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.out, "") << hostile;
+    EXPECT_EQ(r.err, "") << hostile;
+    EXPECT_EQ(r.signal, SIGSEGV) << hostile;
+  }
 }
 
 TEST(Report, FloatingPointNeverFaults) {
