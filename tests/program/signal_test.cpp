@@ -309,6 +309,21 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   }
 }
 
+// The way the tests run a program gives a program that hangs its own time limit: killed there,
+// the run says so, and the test goes on at once instead of at CTest's timeout.
+TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
+  run_options options;
+  options.launcher = {"/bin/sh", "-c"};
+  options.time_limit_seconds = 1;
+  const auto start = std::chrono::steady_clock::now();
+  const run_result r = run_program("echo started; exec sleep 60", options);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(r.hung);
+  EXPECT_EQ(r.out, "started\n");
+  EXPECT_EQ(r.signal, SIGKILL);
+  EXPECT_LT(took, 5s);
+}
+
 struct probe_case {
   const char* refused_setup;                // ALEATAB_REFUSE
   std::vector<std::string> sandbox;         // system calls refused
