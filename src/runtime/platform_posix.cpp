@@ -170,7 +170,8 @@ void install_fault_filter(fault_filter filter) {
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
   const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
-  probe_by_reading = unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
+  probe_by_reading =
+      unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
 
 bool readable(std::uintptr_t address) {

@@ -77,8 +77,8 @@ TEST(Report, ProcessorFaults) {
     // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
     // another cause, an access violation at an unknown address.
     if (mode.starts_with("priv_") || mode.starts_with("gp_")) {
-      expect_report("fault_cases", {mode.c_str(), "   1 - \n",
-                                    mode.starts_with("priv_") ? privileged : access});
+      expect_report("fault_cases",
+                    {mode.c_str(), "   1 - \n", mode.starts_with("priv_") ? privileged : access});
       continue;
     }
     const auto line = report_lines.find(mode);

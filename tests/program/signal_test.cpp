@@ -325,10 +325,10 @@ TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
 }
 
 struct probe_case {
-  const char* refused_setup;                // ALEATAB_REFUSE
-  std::vector<std::string> sandbox;         // system calls refused
+  const char* refused_setup;         // ALEATAB_REFUSE
+  std::vector<std::string> sandbox;  // system calls refused
   long long descriptors;  // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe needs two
-  bool answers;                             // whether some probe is left to answer
+  bool answers;           // whether some probe is left to answer
 };
 
 // The probe of the page above a faulting address, and of the instruction bytes that the

@@ -16,7 +16,8 @@ namespace {
 
 TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
   const std::string failed_write = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
-  const std::string overflow = report("STORAGE_ERROR : stack overflow (or erroneous memory access)");
+  const std::string overflow =
+      report("STORAGE_ERROR : stack overflow (or erroneous memory access)");
   std::map<std::string, int> seen;
   for (std::size_t size = 0; size <= 15000; size += 16) {
     run_options options;

@@ -28,15 +28,12 @@ struct named_call {
 };
 
 const named_call calls[] = {
-    {"getpid", SYS_getpid},
-    {"gettid", SYS_gettid},
-    {"tgkill", SYS_tgkill},
-    {"tkill", SYS_tkill},
+    {"getpid", SYS_getpid}, {"gettid", SYS_gettid},
+    {"tgkill", SYS_tgkill}, {"tkill", SYS_tkill},
 #ifdef SYS_pipe
     {"pipe", SYS_pipe},
 #endif
-    {"pipe2", SYS_pipe2},
-    {"process_vm_readv", SYS_process_vm_readv},
+    {"pipe2", SYS_pipe2},   {"process_vm_readv", SYS_process_vm_readv},
 };
 
 }  // namespace

@@ -19,12 +19,12 @@ struct run_options {
   std::vector<std::string> env_unset;  // names removed from it
   std::vector<std::string> launcher;   // put before the program, e.g. {"wine"}
   output_target stdout_to = output_target::pipe;
-  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes for output_target::file
-  std::string working_directory;   // empty: the test's own
-  bool hostile_signals = false;    // start with the fault signals blocked and ignored
-  bool empty_environment = false;  // env_set alone, nothing of the test's own environment
-  long long stack_limit = -1;      // RLIMIT_STACK in bytes, or -1 for the test's own
-  bool fixed_addresses = false;    // address-space randomisation off, as `setarch -R` does
+  long long file_size_limit = -1;   // RLIMIT_FSIZE in bytes for output_target::file
+  std::string working_directory;    // empty: the test's own
+  bool hostile_signals = false;     // start with the fault signals blocked and ignored
+  bool empty_environment = false;   // env_set alone, nothing of the test's own environment
+  long long stack_limit = -1;       // RLIMIT_STACK in bytes, or -1 for the test's own
+  bool fixed_addresses = false;     // address-space randomisation off, as `setarch -R` does
   long long descriptor_limit = -1;  // RLIMIT_NOFILE, or -1 for the test's own
   // System calls a sandbox refuses with EPERM, by name (see seccomp_refusal.h).
   std::vector<std::string> refused_calls;

@@ -220,13 +220,13 @@ TEST(GeneratorChecks, EachClassOfPoison) {
   const float inf = std::numeric_limits<float>::infinity();
   const char* const range = "CONSTRAINT_ERROR : aleatab_k09:50 range check failed";
   const char* const fraction = "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed";
-  float generator_state::* const divisors[] = {&generator_state::fx, &generator_state::fy,
-                                                &generator_state::fz};
+  float generator_state::*const divisors[] = {&generator_state::fx, &generator_state::fy,
+                                              &generator_state::fz};
   for (int k = 0; k < 3; ++k) {
     const struct {
       float value;
       const char* report;
-    } cases[] = {{nan, range}, {-nan, range}, {inf, "nothing raised"}, {-inf, "nothing raised"},
+    } cases[] = {{nan, range},  {-nan, range}, {inf, "nothing raised"}, {-inf, "nothing raised"},
                  {0.0f, range}, {-0.0f, range}};
     for (const auto& c : cases) {
       generator_state g = initial_generator_state();
@@ -235,8 +235,8 @@ TEST(GeneratorChecks, EachClassOfPoison) {
           << "divisor " << k << " = " << c.value;
     }
   }
-  std::int32_t generator_state::* const moduli[] = {&generator_state::bx, &generator_state::by,
-                                                     &generator_state::bz};
+  std::int32_t generator_state::*const moduli[] = {&generator_state::bx, &generator_state::by,
+                                                   &generator_state::bz};
   const int lines[] = {44, 46, 48};
   for (int k = 0; k < 3; ++k) {
     generator_state g = initial_generator_state();
