@@ -97,6 +97,15 @@ constexpr signal_row rows[] = {
 // The alignment-check flag of EFLAGS.
 constexpr std::uintptr_t alignment_check = 0x40000;
 
+// Sets or clears the alignment-check flag. The flags are pushed and popped at the processor's own
+// width; the memory clobber keeps the compiler from moving any access across.
+void set_alignment_check(bool on) {
+  std::uintptr_t flags;
+  asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
+  flags = on ? flags | alignment_check : flags & ~alignment_check;
+  asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+}
+
 }  // namespace
 
 std::span<const signal_row> signal_table() {
@@ -118,10 +127,7 @@ void fault_as(int signo) {
     case SIGBUS: {
       // Alignment checking on, then a misaligned read.
       alignas(8) static char bytes[16];
-      std::uintptr_t flags;
-      asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
-      flags |= alignment_check;
-      asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+      set_alignment_check(true);
       static_cast<void>(*reinterpret_cast<volatile int*>(bytes + 1));
       break;
     }
@@ -133,12 +139,7 @@ void fault_as(int signo) {
 void enter_fault_handler() {
   // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
   // library code of the report path would fault on it in turn.
-  // The flags are pushed and popped at the processor's own width; the memory clobber keeps the
-  // compiler from moving any access across.
-  std::uintptr_t flags;
-  asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
-  flags &= ~alignment_check;
-  asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+  set_alignment_check(false);
 }
 
 }  // namespace processor
