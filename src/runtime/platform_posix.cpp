@@ -24,6 +24,11 @@ constexpr std::uint32_t no_counterpart = 0;
 // Through a volatile, so that the compiler sees no null pointer to replace with a trap of its own.
 volatile std::uintptr_t unmapped_address = 0;
 
+// A fault on purpose, which a sanitized build must not stop before the processor does.
+__attribute__((no_sanitize("address", "undefined"))) void read_unmapped_page() {
+  static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
+}
+
 fault_filter installed_filter = nullptr;
 
 // The filter never returns, so every fault taken stays nested on the fault stack. A run takes
@@ -99,9 +104,7 @@ fault_record translate(const siginfo_t& info, const ucontext_t& context) {
     // Refused (raise needs the process's and the thread's ids, and tgkill): a fault of the same
     // signal, which needs no call at all. Returning from the handler would not do: a sent signal
     // is gone once delivered, and the interrupted code would run on.
-    if (signo == SIGSEGV) {
-      static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
-    }
+    if (signo == SIGSEGV) read_unmapped_page();
     processor::fault_as(signo);
   }
   // Should the default action be refused, or no instruction raise the signal: the status a shell

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,6 +111,10 @@ TEST(Report, FaultBeforeTheFilterEndsTheProgramByItsSignal) {
     run_options options;
     options.args = {"before_filter"};
     options.hostile_signals = hostile;
+    // In a sanitized build the sanitizer's own handler would take it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                       ":handle_segv=0"};
     const run_result r = run_program(fixture("fault_cases"), options);
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.out, "") << hostile;

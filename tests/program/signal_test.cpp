@@ -362,6 +362,10 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
   const bool x86 = names.find("privileged\n") != std::string::npos;
   for (const probe_case& c : cases) {
     if ((!c.sandbox.empty() || c.descriptors >= 0) && !can_refuse_calls()) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's run-time needs descriptors of its own to start.
+    if (c.descriptors >= 0) continue;
+#endif
     std::vector<std::pair<const char*, std::string>> modes = {
         {"stack", c.answers ? overflow : access},
         {"page_above_readable", c.answers ? overflow : access},
