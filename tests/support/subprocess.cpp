@@ -188,6 +188,8 @@ run_result run_program(const std::string& program, const run_options& options) {
     }
     if (options.fixed_addresses && personality(ADDR_NO_RANDOMIZE) == -1) _exit(125);
     if (options.descriptor_limit >= 0) {
+      // Descriptors the test itself inherited (from CTest, say) would count against the limit.
+      close_range(3, ~0u, 0);
       const rlimit limit = {static_cast<rlim_t>(options.descriptor_limit),
                             static_cast<rlim_t>(options.descriptor_limit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);

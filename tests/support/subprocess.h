@@ -25,7 +25,8 @@ struct run_options {
   bool empty_environment = false;   // env_set alone, nothing of the test's own environment
   long long stack_limit = -1;       // RLIMIT_STACK in bytes, or -1 for the test's own
   bool fixed_addresses = false;     // address-space randomisation off, as `setarch -R` does
-  long long descriptor_limit = -1;  // RLIMIT_NOFILE, or -1 for the test's own
+  long long descriptor_limit = -1;  // RLIMIT_NOFILE, or -1 for the test's own; set, only the
+                                    // standard descriptors are passed on
   // System calls a sandbox refuses with EPERM, by name (see seccomp_refusal.h).
   std::vector<std::string> refused_calls;
   int time_limit_seconds = 20;  // then the program is killed, and run_result::hung says so
