@@ -12,7 +12,7 @@ int run_main(int argc, char** argv, char** envp, program_driver driver) {
   start_up.saved_argc = argc;
   start_up.saved_argv = argv;
   start_up.saved_envp = envp;
-  set_fault_path(unhandled_exception_terminate);
+  set_fault_path(unhandled_fault_terminate);
   try {
     platform::init_float();
     initialize_runtime(

@@ -2,12 +2,14 @@
 // the processor's own table (processor.h), into the fault codes of the system's original platform.
 #include <fcntl.h>
 #include <malloc.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
 #include "runtime/platform.h"
@@ -19,6 +21,13 @@ namespace {
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr std::uint32_t no_counterpart = 0;
+// Through a volatile, so that the compiler sees no null pointer to replace with a trap of its own.
+volatile std::uintptr_t unmapped_address = 0;
+
+// A fault on purpose, which a sanitized build must not stop before the processor does.
+__attribute__((no_sanitize("address", "undefined"))) void read_unmapped_page() {
+  static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
+}
 
 fault_filter installed_filter = nullptr;
 
@@ -34,6 +43,28 @@ int faults_taken = 0;
 // (completion, report, exit processing) needs a few pages of its own. Untouched, it costs no
 // memory.
 alignas(16) char fault_stack[256 * 1024];
+
+// The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that read
+// comes back to the handler, which the fault signals reach again as they are not deferred, and
+// which returns here instead of taking it for a fault of the program. Only when SIGSEGV and SIGBUS
+// both reach the handler; otherwise the probes through the kernel below answer.
+bool probe_by_reading = false;
+volatile std::sig_atomic_t probing = 0;
+sigjmp_buf probe_recovery;
+
+// Not instrumented: the byte may lie in what a sanitizer keeps for itself, such as a redzone of
+// the stack.
+[[gnu::no_sanitize_address]] bool readable_by_reading(std::uintptr_t address) {
+  // The signal mask is left alone: the handler runs with the mask of the code it interrupted.
+  if (sigsetjmp(probe_recovery, 0) != 0) {
+    probing = 0;
+    return false;
+  }
+  probing = 1;
+  static_cast<void>(*reinterpret_cast<const volatile char*>(address));
+  probing = 0;
+  return true;
+}
 
 bool readable_through_pipe(std::uintptr_t address) {
   int ends[2];
@@ -67,9 +98,17 @@ fault_record translate(const siginfo_t& info, const ucontext_t& context) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  // The handler does not block its own signal, so it is delivered at once.
-  if (sigaction(signo, &action, nullptr) == 0) raise(signo);
-  // Should the default action be refused: the status a shell shows for a death by the signal.
+  if (sigaction(signo, &action, nullptr) == 0) {
+    // The handler does not block its own signal, so it is delivered at once.
+    raise(signo);
+    // Refused (raise needs the process's and the thread's ids, and tgkill): a fault of the same
+    // signal, which needs no call at all. Returning from the handler would not do: a sent signal
+    // is gone once delivered, and the interrupted code would run on.
+    if (signo == SIGSEGV) read_unmapped_page();
+    processor::fault_as(signo);
+  }
+  // Should the default action be refused, or no instruction raise the signal: the status a shell
+  // shows for a death by the signal.
   _exit(128 + signo);
 }
 
@@ -77,6 +116,7 @@ void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
   if (info->si_code <= 0) end_by_default_action(signo);
+  if (probing != 0) siglongjmp(probe_recovery, 1);
   if (++faults_taken > max_faults_taken) _exit(1);
   installed_filter(translate(*info, *static_cast<const ucontext_t*>(context)));
 }
@@ -132,10 +172,13 @@ void install_fault_filter(fault_filter filter) {
   // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
-  if (any_taken) signal_setup::sigprocmask(SIG_UNBLOCK, &taken);
+  const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
+  probe_by_reading =
+      unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
 
 bool readable(std::uintptr_t address) {
+  if (probe_by_reading) return readable_by_reading(address);
   errno = 0;
   if (readable_through_pipe(address)) return true;
   if (errno == EFAULT) return false;

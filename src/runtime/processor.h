@@ -35,6 +35,11 @@ std::span<const signal_row> signal_table();
 // The address of the instruction that faulted.
 std::uintptr_t instruction_address(const ucontext_t& context);
 
+// Makes the processor raise a fault that the kernel delivers as `signo` (SIGILL, SIGTRAP, SIGFPE or
+// SIGBUS), where this processor has an instruction for it; returns where it has none. A fault
+// needs no system call: it ends the program by the signal once the default action is back.
+void fault_as(int signo);
+
 // Undoes what the faulting code may have left in the processor's state and that the library code
 // of the report path cannot run under. The first thing the handler does.
 void enter_fault_handler();

@@ -47,6 +47,27 @@ std::uintptr_t instruction_address(const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
 }
 
+// No fault here is delivered as SIGFPE: the floating-point traps are left off.
+void fault_as(int signo) {
+  alignas(16) static char bytes[32];
+  switch (signo) {
+    case SIGILL:
+      asm volatile("udf #0");
+      break;
+    case SIGTRAP:
+      asm volatile("brk #0");
+      break;
+    case SIGBUS: {
+      // An exclusive load checks its alignment whatever the settings.
+      int value;
+      asm volatile("ldxr %w0, [%1]" : "=&r"(value) : "r"(bytes + 1) : "memory");
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 // Nothing that faulting code can set in user mode would make the report path fault.
 void enter_fault_handler() {}
 

@@ -33,14 +33,18 @@ bool privileged_at(const unsigned char* ip) {
   if (b != 0x0F || !platform::readable(reinterpret_cast<std::uintptr_t>(ip + 2))) return false;
   const unsigned char op = ip[1];
   const unsigned reg = (ip[2] >> 3) & 7u;
-  // clts, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr
-  if (op == 0x06 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) || op == 0x30 ||
-      op == 0x32) {
+  // clts, sysret, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr, sysexit
+  if (op == 0x06 || op == 0x07 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) ||
+      op == 0x30 || op == 0x32 || op == 0x35) {
     return true;
   }
-  // lldt, ltr; lgdt, lidt, lmsw, invlpg
-  return (op == 0x00 && (reg == 2 || reg == 3)) ||
-         (op == 0x01 && ip[2] < 0xC0 && (reg == 2 || reg == 3 || reg == 6 || reg == 7));
+  // lldt, ltr
+  if (op == 0x00) return reg == 2 || reg == 3;
+  if (op != 0x01) return false;
+  // lgdt, lidt, lmsw, invlpg with a memory operand; with a register operand the same bytes are
+  // other instructions, of which lmsw, xsetbv and swapgs are privileged.
+  if (ip[2] < 0xC0) return reg == 2 || reg == 3 || reg == 6 || reg == 7;
+  return reg == 6 || ip[2] == 0xD1 || ip[2] == 0xF8;
 }
 
 // A general-protection fault comes without an address. A privileged instruction in user mode is
@@ -93,21 +97,49 @@ constexpr signal_row rows[] = {
 // The alignment-check flag of EFLAGS.
 constexpr std::uintptr_t alignment_check = 0x40000;
 
+// Sets or clears the alignment-check flag. The flags are pushed and popped at the processor's own
+// width; the memory clobber keeps the compiler from moving any access across.
+void set_alignment_check(bool on) {
+  std::uintptr_t flags;
+  asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
+  flags = on ? flags | alignment_check : flags & ~alignment_check;
+  asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+}
+
 }  // namespace
 
 std::span<const signal_row> signal_table() {
   return rows;
 }
 
+void fault_as(int signo) {
+  switch (signo) {
+    case SIGILL:
+      asm volatile("ud2");
+      break;
+    case SIGTRAP:
+      asm volatile("int3");
+      break;
+    case SIGFPE:
+      // A division by zero.
+      asm volatile("xor %%ecx, %%ecx\n\tdiv %%ecx" ::: "eax", "ecx", "edx", "cc");
+      break;
+    case SIGBUS: {
+      // Alignment checking on, then a misaligned read.
+      alignas(8) static char bytes[16];
+      set_alignment_check(true);
+      static_cast<void>(*reinterpret_cast<volatile int*>(bytes + 1));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void enter_fault_handler() {
   // Alignment checking, when the faulting code turned it on, stays on in the handler, and the
   // library code of the report path would fault on it in turn.
-  // The flags are pushed and popped at the processor's own width; the memory clobber keeps the
-  // compiler from moving any access across.
-  std::uintptr_t flags;
-  asm volatile("pushf\n\tpop %0" : "=r"(flags)::"memory");
-  flags &= ~alignment_check;
-  asm volatile("push %0\n\tpopf" ::"r"(flags) : "memory", "cc");
+  set_alignment_check(false);
 }
 
 }  // namespace processor

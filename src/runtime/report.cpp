@@ -16,6 +16,11 @@ exception_occurrence reported;
 // first, and the exit processing may hold a lock it would wait for.
 volatile std::sig_atomic_t report_begun = 0;
 
+// Set when the report path is entered from a processor fault, which may have stopped any code at
+// any instruction: the C library in the middle of a stream, the heap or a lock, the unwinder in
+// the middle of its first look-up of the frame tables.
+volatile std::sig_atomic_t fault_interrupted = 0;
+
 }  // namespace
 
 void to_stderr(std::string_view text) {
@@ -42,5 +47,17 @@ void unhandled_exception_terminate() {
     to_stderr(message_of(reported));
   }
   to_stderr("\n");
+  // After a fault, the end of the run relies on nothing but the kernel: the C library's exit-time
+  // handlers (the unwinder's registry of frame tables among them) may find the state that the
+  // fault interrupted, and abort or wait for a lock. Nothing of the run is lost by leaving them
+  // out: standard output and standard error are unbuffered, so no byte is pending in them, and
+  // this system registers no exit-time handler of its own. Without a fault nothing was
+  // interrupted, and the exit processing runs as at the end of a normal run.
+  if (fault_interrupted != 0) clib::exit_at_once(1);
   clib::exit(1);
+}
+
+void unhandled_fault_terminate() {
+  fault_interrupted = 1;
+  unhandled_exception_terminate();
 }

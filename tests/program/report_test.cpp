@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -42,24 +44,44 @@ TEST(Report, RaisedErrors) {
 TEST(Report, ProcessorFaults) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
   const std::map<std::string, std::string> report_lines = {
       {"null", access},  // aligned, nothing mapped above
       {"page_above_unreadable", access},
       {"page_above_readable", overflow},  // looks like the end of a stack
       {"misaligned", access},             // the page above readable, but not a multiple of 4
       {"stack", overflow},
+      // Just below a readable page, as the end of a stack is, at the fault's own address.
+      {"past_end_of_file", overflow},
+      {"protection_key", overflow},
       {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "PROGRAM_ERROR : unhandled signal"},
       {"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
-      {"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
+      {"privileged", privileged},
       {"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
       {"alignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+      // The kernel tells the x87's exceptions apart, but for a denormal operand, which it counts
+      // as an underflow, and a stack fault, an invalid operation.
+      {"x87_divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+      {"x87_overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW"},
+      {"x87_underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+      {"x87_invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
+      {"x87_inexact", "PROGRAM_ERROR : unhandled signal"},
+      {"x87_denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+      {"x87_stack", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
   };
   run_options list;
   list.args = {"list"};
   std::istringstream names(run_program(fixture("fault_cases"), list).out);
   int cases = 0;
   for (std::string mode; std::getline(names, mode); ++cases) {
+    // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
+    // another cause, an access violation at an unknown address.
+    if (mode.starts_with("priv_") || mode.starts_with("gp_")) {
+      expect_report("fault_cases",
+                    {mode.c_str(), "   1 - \n", mode.starts_with("priv_") ? privileged : access});
+      continue;
+    }
     const auto line = report_lines.find(mode);
     if (line == report_lines.end()) {
       ADD_FAILURE() << "no expected report for " << mode;
@@ -80,6 +102,25 @@ TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
       {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
   };
   for (const report_case& c : cases) expect_report("fault_cases", c, true);
+}
+
+// After the process start and before main's run-time installs the filter, a fault gets the
+// operating system's default handling, whatever signal state the process inherited.
+TEST(Report, FaultBeforeTheFilterEndsTheProgramByItsSignal) {
+  for (bool hostile : {false, true}) {
+    run_options options;
+    options.args = {"before_filter"};
+    options.hostile_signals = hostile;
+    // In a sanitized build the sanitizer's own handler would take it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                       ":handle_segv=0"};
+    const run_result r = run_program(fixture("fault_cases"), options);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.out, "") << hostile;
+    EXPECT_EQ(r.err, "") << hostile;
+    EXPECT_EQ(r.signal, SIGSEGV) << hostile;
+  }
 }
 
 TEST(Report, FloatingPointNeverFaults) {

@@ -19,6 +19,7 @@
 #include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
+#include "seccomp_refusal.h"
 #include "subprocess.h"
 #include "write_model.h"
 
@@ -71,7 +72,8 @@ std::string drain(int fd) {
 // the program blocks in the first write that does not fit. Once `through` bytes have passed and
 // it sleeps there, the signal is sent, and the run is given ten seconds to end.
 blocked_run run_blocked(const std::string& program, const std::vector<std::string>& args,
-                        int slow_fd, std::size_t room, std::size_t through, int signo, sender how) {
+                        int slow_fd, std::size_t room, std::size_t through, int signo, sender how,
+                        const std::vector<std::string>& refused_calls = {}) {
   int slow[2], other[2];
   if (pipe2(slow, O_CLOEXEC) != 0 || pipe2(other, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
   fcntl(slow[1], F_SETPIPE_SZ, 4096);
@@ -93,6 +95,7 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(slow[1], slow_fd);
     dup2(other[1], 3 - slow_fd);
+    if (!refused_calls.empty() && !refuse_calls(refused_calls)) _exit(125);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -170,6 +173,27 @@ TEST(SentSignal, EndsTheRunByItsDefaultAction) {
   }
 }
 
+// In a sandbox that refuses what raise needs (the process's and the thread's ids, tgkill), a sent
+// signal still ends the program by itself, not by an exit status that imitates it.
+TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
+  const std::size_t banner = expected_lines[0].size() + 1;
+  const std::size_t row = expected_lines[1].size() + 1;
+  const std::size_t room = banner + 4 * row + 3;
+  const std::size_t through = table_bytes_through(room);
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"getpid"}, {"gettid"}, {"tgkill", "tkill"}}) {
+      const blocked_run r =
+          run_blocked(program, {}, 1, room, through, signo, sender::kill, refused);
+      const std::string what = std::string(strsignal(signo)) + " with " + refused[0] + " refused";
+      EXPECT_FALSE(r.hung) << what;
+      EXPECT_EQ(r.slow, expected_table().substr(0, through)) << what;
+      EXPECT_EQ(r.other, "") << what;
+      EXPECT_EQ(r.signal, signo) << what;
+    }
+  }
+}
+
 // Sent while the report is being written: the report stops there, and no second one starts.
 TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
   const std::string full = report("CONSTRAINT_ERROR : boom");
@@ -206,6 +230,10 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
     cases.push_back({{"fault", "report", "illegal", byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
+  // After a raised error the C library's exit processing runs as at the end of a normal run;
+  // after a fault, which may have interrupted the C library anywhere, it is left out.
+  cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
+  cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "breakpoint"}, row + "\n", access});
   cases.push_back({{"raised", "completion", "null"}, row, access});
@@ -278,6 +306,87 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
     EXPECT_EQ(r.err, c.expected.err) << what;
     EXPECT_EQ(r.exit_status, c.expected.exit_status) << what;
     EXPECT_EQ(r.signal, c.signal) << what;
+  }
+}
+
+// The way the tests run a program gives a program that hangs its own time limit: killed there,
+// the run says so, and the test goes on at once instead of at CTest's timeout.
+TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
+  run_options options;
+  options.launcher = {"/bin/sh", "-c"};
+  options.time_limit_seconds = 1;
+  const auto start = std::chrono::steady_clock::now();
+  const run_result r = run_program("echo started; exec sleep 60", options);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(r.hung);
+  EXPECT_EQ(r.out, "started\n");
+  EXPECT_EQ(r.signal, SIGKILL);
+  EXPECT_LT(took, 5s);
+}
+
+struct probe_case {
+  const char* refused_setup;         // ALEATAB_REFUSE
+  std::vector<std::string> sandbox;  // system calls refused
+  long long descriptors;  // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe needs two
+  bool answers;           // whether some probe is left to answer
+};
+
+// The probe of the page above a faulting address, and of the instruction bytes that the
+// privileged-instruction decoder reads, each with what it needs taken away: a read under the
+// fault handler (gone when SIGBUS's handler or the unblocking is refused), then a pipe (gone with
+// the descriptors, or the pipe calls refused), then process_vm_readv (refused, as container
+// profiles refuse it). While one is left, every report is right; with none, the page is taken
+// for unreadable.
+TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
+  const std::vector<std::string> no_pipe = {"pipe", "pipe2"};
+  const std::vector<std::string> no_copy = {"process_vm_readv"};
+  const std::vector<std::string> neither = {"pipe", "pipe2", "process_vm_readv"};
+  const probe_case cases[] = {
+      {"", {}, -1, true},
+      {"", neither, -1, true},
+      {"", no_copy, 4, true},
+      {"sigaction=7", {}, -1, true},
+      {"sigprocmask", {}, -1, true},
+      {"sigaction=7", no_pipe, -1, true},
+      {"sigaction=7", {}, 4, true},
+      {"sigaction=7", no_copy, -1, true},
+      {"sigaction=7", neither, -1, false},
+      {"sigprocmask", no_copy, 4, false},
+  };
+  run_options list;
+  list.args = {"list"};
+  const std::string names = run_program(fixture("fault_cases"), list).out;
+  const bool x86 = names.find("privileged\n") != std::string::npos;
+  for (const probe_case& c : cases) {
+    if ((!c.sandbox.empty() || c.descriptors >= 0) && !can_refuse_calls()) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's run-time needs descriptors of its own to start.
+    if (c.descriptors >= 0) continue;
+#endif
+    std::vector<std::pair<const char*, std::string>> modes = {
+        {"stack", c.answers ? overflow : access},
+        {"page_above_readable", c.answers ? overflow : access},
+        {"page_above_unreadable", access},
+    };
+    if (x86) modes.push_back({"privileged", c.answers ? privileged : access});
+    for (const auto& [mode, line] : modes) {
+      run_options options;
+      options.args = {mode};
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      options.env_set = {
+          std::string("ALEATAB_REFUSE=") + c.refused_setup,
+          std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
+      options.refused_calls = c.sandbox;
+      options.descriptor_limit = c.descriptors;
+      std::string what = std::string(mode) + " / " + c.refused_setup + " /";
+      for (const std::string& call : c.sandbox) what += " " + call;
+      what += " / descriptors " + std::to_string(c.descriptors);
+      expect_run(run_program(fixture("refused_setup"), options), {"   1 - \n", report(line), 1},
+                 what);
+    }
   }
 }
 

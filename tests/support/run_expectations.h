@@ -19,6 +19,7 @@ inline std::string report(const std::string& line, const std::string& line_end =
 }
 
 inline void expect_run(const run_result& r, const expected_run& e, const std::string& what) {
+  EXPECT_FALSE(r.hung) << what << ": still running at its time limit, killed";
   EXPECT_EQ(r.out, e.out) << what;
   EXPECT_EQ(r.err, e.err) << what;
   EXPECT_EQ(r.exit_status, e.exit_status) << what;

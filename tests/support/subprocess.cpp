@@ -4,13 +4,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "seccomp_refusal.h"
 
 extern char** environ;
 
@@ -31,15 +35,34 @@ std::string read_file(const std::string& path) {
   return data;
 }
 
-// Drains both pipes together, so that neither side can block the child.
-void collect(int out_fd, int err_fd, std::string& out, std::string& err) {
+using steady = std::chrono::steady_clock;
+
+int milliseconds_until(steady::time_point t) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - steady::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Drains both pipes together, so that neither side can block the child. A child still running at
+// the time limit is killed; should something else hold its pipes open, they are given up a
+// second later.
+void collect(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid,
+             int time_limit_seconds, bool& hung) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = (out_fd >= 0) + (err_fd >= 0);
+  steady::time_point deadline = steady::now() + std::chrono::seconds(time_limit_seconds);
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, milliseconds_until(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       fail("poll");
+    }
+    if (ready == 0) {
+      if (hung) break;
+      hung = true;
+      kill(pid, SIGKILL);
+      deadline = steady::now() + std::chrono::seconds(1);
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -92,7 +115,8 @@ run_result run_program(const std::string& program, const run_options& options) {
   argv.push_back(nullptr);
 
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) {
+  for (char** e = options.empty_environment ? nullptr : environ; e != nullptr && *e != nullptr;
+       ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool drop = false;
@@ -162,6 +186,21 @@ run_result run_program(const std::string& program, const run_options& options) {
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
     }
+    if (options.fixed_addresses && personality(ADDR_NO_RANDOMIZE) == -1) _exit(125);
+    if (options.descriptor_limit >= 0) {
+      // Descriptors the test itself inherited (from CTest, say) would count against the limit.
+      close_range(3, ~0u, 0);
+      const rlimit limit = {static_cast<rlim_t>(options.descriptor_limit),
+                            static_cast<rlim_t>(options.descriptor_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
+    if (!options.refused_calls.empty() && !refuse_calls(options.refused_calls)) _exit(125);
+    // Last, as this process's own stack may be larger than the limit already.
+    if (options.stack_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.stack_limit),
+                            static_cast<rlim_t>(options.stack_limit)};
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(125);
+    }
     execve(argv[0], argv.data(), envp.data());
     if (errno == ENOENT) execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -170,7 +209,9 @@ run_result run_program(const std::string& program, const run_options& options) {
   if (out_pipe[1] >= 0) close(out_pipe[1]);
   close(err_pipe[1]);
   run_result result{};
-  collect(out_pipe[0], err_pipe[0], result.out, result.err);
+  collect(out_pipe[0], err_pipe[0], result.out, result.err, pid, options.time_limit_seconds,
+          result.hung);
+  if (result.hung) kill(pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) fail("waitpid");

@@ -19,9 +19,17 @@ struct run_options {
   std::vector<std::string> env_unset;  // names removed from it
   std::vector<std::string> launcher;   // put before the program, e.g. {"wine"}
   output_target stdout_to = output_target::pipe;
-  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes for output_target::file
-  std::string working_directory;   // empty: the test's own
-  bool hostile_signals = false;    // start with the fault signals blocked and ignored
+  long long file_size_limit = -1;   // RLIMIT_FSIZE in bytes for output_target::file
+  std::string working_directory;    // empty: the test's own
+  bool hostile_signals = false;     // start with the fault signals blocked and ignored
+  bool empty_environment = false;   // env_set alone, nothing of the test's own environment
+  long long stack_limit = -1;       // RLIMIT_STACK in bytes, or -1 for the test's own
+  bool fixed_addresses = false;     // address-space randomisation off, as `setarch -R` does
+  long long descriptor_limit = -1;  // RLIMIT_NOFILE, or -1 for the test's own; set, only the
+                                    // standard descriptors are passed on
+  // System calls a sandbox refuses with EPERM, by name (see seccomp_refusal.h).
+  std::vector<std::string> refused_calls;
+  int time_limit_seconds = 20;  // then the program is killed, and run_result::hung says so
 };
 
 struct run_result {
@@ -29,6 +37,7 @@ struct run_result {
   std::string err;  // standard error
   int exit_status;  // -1 when ended by a signal
   int signal;       // the signal that ended it, or 0
+  bool hung;        // still running at the time limit, and killed
 };
 
 run_result run_program(const std::string& program, const run_options& options = {});

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "error_matchers.h"
 #include "runtime/platform.h"
@@ -206,6 +208,49 @@ TEST(GeneratorChecks, RangeCheckAtTheLargestSingleReal) {
     g.randomx = c.s, g.ax = 0, g.bx = 1, g.cx = c.c, g.fx = c.fx;
     EXPECT_EQ(raised_by([&] { quotient_sum(g); }), c.report) << c.s << " / " << c.fx;
   }
+}
+
+// Each check fed each class of poison that can reach it: a NaN, an infinity and a zero of either
+// sign as each divisor, a zero modulus in each component, a NaN, infinities and zeros as the sum
+// whose fractional part is taken. A NaN fails every range check; an infinite divisor makes its
+// quotient 0, which passes.
+TEST(GeneratorChecks, EachClassOfPoison) {
+  platform::init_float();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const char* const range = "CONSTRAINT_ERROR : aleatab_k09:50 range check failed";
+  const char* const fraction = "CONSTRAINT_ERROR : aleatab_k09:51 overflow check failed";
+  float generator_state::*const divisors[] = {&generator_state::fx, &generator_state::fy,
+                                              &generator_state::fz};
+  for (int k = 0; k < 3; ++k) {
+    const struct {
+      float value;
+      const char* report;
+    } cases[] = {{nan, range},  {-nan, range}, {inf, "nothing raised"}, {-inf, "nothing raised"},
+                 {0.0f, range}, {-0.0f, range}};
+    for (const auto& c : cases) {
+      generator_state g = initial_generator_state();
+      g.*divisors[k] = c.value;
+      EXPECT_EQ(raised_by([&] { quotient_sum(g); }), c.report)
+          << "divisor " << k << " = " << c.value;
+    }
+  }
+  std::int32_t generator_state::*const moduli[] = {&generator_state::bx, &generator_state::by,
+                                                   &generator_state::bz};
+  const int lines[] = {44, 46, 48};
+  for (int k = 0; k < 3; ++k) {
+    generator_state g = initial_generator_state();
+    g.*moduli[k] = 0;
+    EXPECT_EQ(raised_by([&] { quotient_sum(g); }),
+              "CONSTRAINT_ERROR : aleatab_k09:" + std::to_string(lines[k]) + " divide by zero")
+        << "modulus " << k;
+  }
+  for (float w : {nan, -nan, inf, -inf}) {
+    EXPECT_EQ(raised_by([&] { fractional_part(w); }), fraction) << w;
+  }
+  // d = -0.5 rounds away from zero to N = -1, for either zero.
+  EXPECT_EQ(fractional_part(0.0f), 1.0f);
+  EXPECT_EQ(fractional_part(-0.0f), 1.0f);
 }
 
 TEST(GeneratorChecks, ComponentKeepsItsValueWhenItsStepsFail) {

@@ -216,6 +216,20 @@ TEST_P(WindowsFault, ReportedThroughTheFilter) {
              {"   1 - " + crlf, report(GetParam().report_line), 1}, GetParam().mode);
 }
 
+// After the process start and before the filter, a fault gets the platform's default handling:
+// no report, and the process ends with the fault's code, of which the exit status keeps the low
+// byte. Wine's default handling starts its debugger, which writes a crash dump of its own on
+// both streams.
+TEST_F(WindowsProgram, FaultBeforeTheFilterIsNotReported) {
+  run_options options;
+  options.args = {"before_filter"};
+  const run_result r = run(fixtures + "/windows_fault_cases.exe", options);
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.out.find("raised"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("raised"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_status, 0xC0000005 & 0xFF);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowsFault,
     ::testing::Values(
@@ -230,7 +244,27 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"breakpoint", "PROGRAM_ERROR : unhandled signal"},
         fault_case{"illegal", "PROGRAM_ERROR : unhandled signal"},
         fault_case{"privileged", "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"},
-        fault_case{"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"}),
+        fault_case{"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
+        fault_case{"bound", "CONSTRAINT_ERROR : EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+        fault_case{"into", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"},
+        // The x87's exceptions, which the platform tells apart one by one.
+        fault_case{"x87_divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+        fault_case{"x87_overflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_OVERFLOW"},
+        fault_case{"x87_underflow", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
+        fault_case{"x87_invalid", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
+        fault_case{"x87_inexact", "PROGRAM_ERROR : unhandled signal"},
+        fault_case{"x87_denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_DENORMAL_OPERAND"},
+        fault_case{"x87_stack", "PROGRAM_ERROR : EXCEPTION_FLT_STACK_CHECK"},
+        // A general-protection fault of no privileged instruction.
+        fault_case{"gp_segment", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        // The codes no instruction raises here, raised as the platform raises any code.
+        fault_case{"raise_misalignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+        fault_case{"raise_noncontinuable", "PROGRAM_ERROR : EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+        fault_case{"raise_invalid_disposition", "PROGRAM_ERROR : EXCEPTION_INVALID_DISPOSITION"},
+        fault_case{"raise_unknown", "PROGRAM_ERROR : unhandled signal"},
+        fault_case{"raise_access_below_readable",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"raise_access_without_address", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"}),
     [](const ::testing::TestParamInfo<fault_case>& c) { return std::string(c.param.mode); });
 
 }  // namespace

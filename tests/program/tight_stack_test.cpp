@@ -1,0 +1,52 @@
+// A stack a few pages deep, with address randomisation off so that each run is the same run: the
+// first error's throw, the unwinder's first look-up of the frame tables, the completion and the
+// C library's exit processing each run out of stack for some size of the environment, which
+// moves where the stack starts. Whatever was interrupted, the run ends with its report and
+// status 1.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "program_paths.h"
+#include "run_expectations.h"
+#include "subprocess.h"
+
+namespace {
+
+TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
+  const std::string failed_write = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
+  const std::string overflow =
+      report("STORAGE_ERROR : stack overflow (or erroneous memory access)");
+  std::map<std::string, int> seen;
+  for (std::size_t size = 0; size <= 15000; size += 16) {
+    run_options options;
+    options.empty_environment = true;
+    options.env_set = {"BIG=" + std::string(size, 'x')};
+    options.stack_limit = 16384;
+    options.fixed_addresses = true;
+    options.stdout_to = output_target::dev_full;
+    const run_result r = run_program(program, options);
+    const std::string what = "environment of " + std::to_string(size) + " bytes";
+    ASSERT_FALSE(r.hung) << what;
+    if (r.signal == SIGSEGV && r.err.empty()) {
+      // The stack ran out in the C library's start-up, before main installed the filter: the
+      // operating system's default handling, as for every fault before that point.
+      ++seen["unreported, before the filter"];
+      continue;
+    }
+    EXPECT_EQ(r.signal, 0) << what;
+    EXPECT_EQ(r.exit_status, 1) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_TRUE(r.err == failed_write || r.err == overflow) << what << ": " << r.err;
+    ++seen[r.err == failed_write ? "failed write" : r.err == overflow ? "stack overflow" : r.err];
+  }
+  std::string counts;
+  for (const auto& [what, count] : seen) counts += what + ": " + std::to_string(count) + "; ";
+  // The sweep reaches both reports, the stack overflow from many places.
+  EXPECT_GT(seen["failed write"], 0) << counts;
+  EXPECT_GT(seen["stack overflow"], 50) << counts;
+  std::printf("%s\n", counts.c_str());
+}
+
+}  // namespace
