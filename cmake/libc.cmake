@@ -122,7 +122,11 @@ target_compile_options(aleatab_libc_musl INTERFACE
   -nostdinc ${libc_cxx_include} "SHELL:-isystem ${libc_musl_include}"
   "SHELL:-isystem ${libc_include}"
   "-D__GLIBC_PREREQ(major,minor)=0")
-target_link_options(aleatab_libc_musl INTERFACE -static -nodefaultlibs -specs=${libc_specs})
+# g++ links a static program without the unwind tables' search header (PT_GNU_EH_FRAME), as its
+# start files register the tables with the unwinder instead; with it, the object lookup has the
+# table to give for any address it is asked about.
+target_link_options(aleatab_libc_musl INTERFACE -static -nodefaultlibs -specs=${libc_specs}
+                    -Wl,--eh-frame-hdr)
 
 # The musl copy of a library that a musl program links: the same sources, options and
 # definitions, compiled over musl's headers. Sets ${var} to its name.
@@ -205,6 +209,7 @@ function(aleatab_apply_libc)
   # The unwinder's object lookup: an object of each program, as only libgcc_eh, at the end of the
   # link, refers to it.
   add_library(aleatab_find_object OBJECT ${PROJECT_SOURCE_DIR}/src/runtime/find_object_musl.cpp)
+  target_include_directories(aleatab_find_object PRIVATE src)
   target_link_libraries(aleatab_find_object PRIVATE aleatab_libc_musl)
   get_property(programs GLOBAL PROPERTY aleatab_libc_programs)
   set(stamps)
@@ -228,4 +233,11 @@ function(aleatab_apply_libc)
     list(APPEND stamps ${stamp})
   endforeach()
   add_custom_target(libc_check ALL DEPENDS ${stamps})
+  if(ALEATAB_TESTS)
+    add_executable(find_object_check ${PROJECT_SOURCE_DIR}/tests/fixtures/find_object_check.cpp
+                   $<TARGET_OBJECTS:aleatab_find_object>)
+    target_include_directories(find_object_check PRIVATE src)
+    target_link_libraries(find_object_check PRIVATE aleatab_libc_musl)
+    add_test(NAME find_object COMMAND find_object_check)
+  endif()
 endfunction()

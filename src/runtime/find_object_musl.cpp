@@ -1,32 +1,20 @@
-// Linked into the program on the small C library alone. The unwinder that raises the run-time's
-// errors (libgcc_eh, built for the GNU C library) finds the unwind table of the code that raised
-// with the GNU C library's _dl_find_object, and has no other way to find it: without this
-// function the link fails, and with a lookup that fails every raised error would end in
-// std::terminate. The small C library has none, but it has dl_iterate_phdr, which lists each
+// Linked into the programs on musl alone. The unwinder that raises the run-time's errors
+// (libgcc_eh, built for glibc) looks up the unwind table of an address that its registry of
+// tables does not hold with glibc's _dl_find_object, and has no other way to find one: without
+// this function the link fails. musl has none, but it has dl_iterate_phdr, which lists each
 // loaded object's program headers: the object whose loadable segment holds the address is the
 // one, and its PT_GNU_EH_FRAME segment is the table.
+//
+// A static program's start files register its own table at start-up, so the unwinder finds every
+// frame of the run-time there first; this lookup answers for any other address.
+#include "runtime/find_object_musl.h"
+
 #include <elf.h>
 #include <link.h>
 
 #include <cstdint>
 
 namespace {
-
-// The record the unwinder passes in, as that C library lays it out for this processor. The
-// unwinder reads the table's address, and on 32-bit x86 the base of its data-relative
-// encodings.
-struct found_object {
-  unsigned long long flags;
-  void* map_start;
-  void* map_end;
-  void* link_map;
-  void* eh_frame;
-#if defined(__i386__)
-  void* eh_dbase;
-  unsigned int eh_dbase_pad;
-#endif
-  unsigned long long reserved[7];
-};
 
 struct lookup {
   std::uintptr_t pc;
@@ -72,8 +60,6 @@ int find_in(dl_phdr_info* info, std::size_t, void* data) {
 
 }  // namespace
 
-// 0 when an object holds the address (its table may still be absent: eh_frame null), -1 when none
-// does.
 extern "C" int _dl_find_object(void* pc, found_object* result) {
   lookup wanted = {reinterpret_cast<std::uintptr_t>(pc), result};
   return dl_iterate_phdr(find_in, &wanted) != 0 ? 0 : -1;
