@@ -34,8 +34,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE libc_gnu_multiarch
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REPLACE "-gnu" "-musl" libc_musl_multiarch "${libc_gnu_multiarch}")
-  set(libc_musl_lib /usr/lib/${libc_musl_multiarch})
-  set(libc_musl_include /usr/include/${libc_musl_multiarch})
+  # Where musl-dev's files are: / once it is installed, or a folder that its package was unpacked
+  # into (dpkg-deb -x) for a processor whose packages this machine does not install.
+  set(ALEATAB_MUSL_ROOT "" CACHE PATH "The folder that holds musl-dev's usr/ (empty: /)")
+  set(libc_musl_lib ${ALEATAB_MUSL_ROOT}/usr/lib/${libc_musl_multiarch})
+  set(libc_musl_include ${ALEATAB_MUSL_ROOT}/usr/include/${libc_musl_multiarch})
   if(libc_gnu_multiarch AND EXISTS ${libc_musl_lib}/libc.a AND EXISTS ${libc_musl_include}/stdio.h)
     set(libc_musl_found ON)
   endif()
@@ -45,14 +48,13 @@ set(libc_default glibc)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ALEATAB_STATIC
    AND NOT ALEATAB_SANITIZE AND NOT ALEATAB_FUZZ AND
    CMAKE_SYSTEM_PROCESSOR MATCHES "${libc_musl_processors}")
+  # Without musl-dev the program is linked with glibc, as it was before musl: the same bytes,
+  # only larger and slower to start.
   if(libc_musl_found)
     set(libc_default musl)
-  elseif(ALEATAB_REQUIRE_TOOLS)
-    message(FATAL_ERROR "musl-dev for ${libc_gnu_multiarch} is not installed (Debian: "
-                        "musl-dev:<architecture>): the program cannot be linked with musl")
   else()
-    message(STATUS "musl-dev for ${libc_gnu_multiarch} is not installed: the program is "
-                   "linked with glibc")
+    message(STATUS "musl-dev for ${libc_gnu_multiarch} is not installed (Debian: "
+                   "musl-dev:<architecture>): the program is linked with glibc")
   endif()
 endif()
 set(ALEATAB_LIBC ${libc_default} CACHE STRING "The C library of the Linux programs: musl or glibc")
