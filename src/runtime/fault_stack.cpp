@@ -10,12 +10,13 @@ static_assert(platform::fault_stack_size == 262144 && platform::fault_stack_size
               "the assembly below reserves 262144 bytes");
 
 // The assembler's '%' in the section type serves every processor ('@' starts a comment on Arm).
-__asm__(".pushsection .fault_stack,\"aw\",%nobits\n"
-        ".balign 4096\n"
-        ".globl aleatab_fault_stack\n"
-        ".hidden aleatab_fault_stack\n"
-        ".type aleatab_fault_stack, %object\n"
-        ".size aleatab_fault_stack, 262144\n"
-        "aleatab_fault_stack:\n"
-        ".skip 262144\n"
-        ".popsection\n");
+__asm__(
+    ".pushsection .fault_stack,\"aw\",%nobits\n"
+    ".balign 4096\n"
+    ".globl aleatab_fault_stack\n"
+    ".hidden aleatab_fault_stack\n"
+    ".type aleatab_fault_stack, %object\n"
+    ".size aleatab_fault_stack, 262144\n"
+    "aleatab_fault_stack:\n"
+    ".skip 262144\n"
+    ".popsection\n");
