@@ -16,7 +16,8 @@
 #   - libstdc++'s configuration asks __GLIBC_PREREQ for the glibc version it may rely on; on
 #     musl the truthful answer to "is this glibc X.Y or later" is no, 0;
 #   - libgcc_eh finds unwind tables with glibc's _dl_find_object, which the program on musl gets
-#     from src/runtime/find_object_musl.cpp;
+#     from src/runtime/find_object_musl.cpp, and libsupc++ asks glibc's __libc_single_threaded
+#     on armel (src/runtime/single_threaded_musl.cpp);
 #   - a weak reference that nothing defines would be resolved to 0 and fail at run time: the link
 #     of every musl program ends with a check that none is left (libc_check.cmake).
 #
@@ -29,11 +30,12 @@ set(libc_musl_processors
 
 set(libc_musl_found OFF)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # musl's Debian multiarch folders are glibc's with "gnu" made "musl": x86_64-linux-musl,
-  # i386-linux-musl, arm-linux-musleabihf, mips64el-linux-muslabi64.
+  # musl's Debian multiarch folders are glibc's with "gnu" made "musl" (x86_64-linux-musl,
+  # i386-linux-musl, arm-linux-musleabihf), but for the one ABI of mips64el that musl has:
+  # mips64el-linux-musl.
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE libc_gnu_multiarch
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REPLACE "-gnu" "-musl" libc_musl_multiarch "${libc_gnu_multiarch}")
+  string(REGEX REPLACE "-gnu(abi64)?" "-musl" libc_musl_multiarch "${libc_gnu_multiarch}")
   # Where musl-dev's files are: / once it is installed, or a folder that its package was unpacked
   # into (dpkg-deb -x) for a processor whose packages this machine does not install.
   set(ALEATAB_MUSL_ROOT "" CACHE PATH "The folder that holds musl-dev's usr/ (empty: /)")
@@ -209,11 +211,19 @@ function(aleatab_apply_libc)
     set_target_properties(aleatab_k09_glibc PROPERTIES LINK_OPTIONS "${options}"
                           COMPILE_OPTIONS "${compile_options}")
   endif()
-  # The unwinder's object lookup: an object of each program, as only libgcc_eh, at the end of the
-  # link, refers to it.
-  add_library(aleatab_find_object OBJECT ${PROJECT_SOURCE_DIR}/src/runtime/find_object_musl.cpp)
-  target_include_directories(aleatab_find_object PRIVATE src)
-  target_link_libraries(aleatab_find_object PRIVATE aleatab_libc_musl)
+  # What the compiler's libraries ask of glibc, given over musl: objects of each program, as only
+  # those libraries, at the end of the link, refer to them. The unwinder's object lookup where the
+  # unwinder calls it (32-bit Arm's finds its own tables through musl's __gnu_Unwind_Find_exidx).
+  add_library(aleatab_glibc_parts OBJECT ${PROJECT_SOURCE_DIR}/src/runtime/single_threaded_musl.cpp)
+  execute_process(COMMAND ${CMAKE_NM} --undefined-only ${libc_libgcc_eh_a} OUTPUT_VARIABLE wanted
+                  ERROR_QUIET)
+  string(REGEX MATCH "[ \n]_dl_find_object\n" find_object "${wanted}")
+  if(find_object)
+    target_sources(aleatab_glibc_parts PRIVATE
+                   ${PROJECT_SOURCE_DIR}/src/runtime/find_object_musl.cpp)
+  endif()
+  target_include_directories(aleatab_glibc_parts PRIVATE src)
+  target_link_libraries(aleatab_glibc_parts PRIVATE aleatab_libc_musl)
   get_property(programs GLOBAL PROPERTY aleatab_libc_programs)
   set(stamps)
   foreach(program IN LISTS programs)
@@ -223,7 +233,8 @@ function(aleatab_apply_libc)
     get_target_property(folder ${program} SOURCE_DIR)
     get_target_property(sources ${program} SOURCES)
     libc_musl_sources(sources ${folder} ${sources})
-    set_property(TARGET ${program} PROPERTY SOURCES ${sources} $<TARGET_OBJECTS:aleatab_find_object>)
+    set_property(TARGET ${program} PROPERTY SOURCES ${sources}
+                 $<TARGET_OBJECTS:aleatab_glibc_parts>)
     libc_musl_links(${program} ${program})
     target_link_libraries(${program} PRIVATE aleatab_libc_musl)
     set(stamp ${PROJECT_BINARY_DIR}/${program}.libc_checked)
@@ -236,9 +247,9 @@ function(aleatab_apply_libc)
     list(APPEND stamps ${stamp})
   endforeach()
   add_custom_target(libc_check ALL DEPENDS ${stamps})
-  if(ALEATAB_TESTS)
+  if(ALEATAB_TESTS AND find_object)
     add_executable(find_object_check ${PROJECT_SOURCE_DIR}/tests/fixtures/find_object_check.cpp
-                   $<TARGET_OBJECTS:aleatab_find_object>)
+                   $<TARGET_OBJECTS:aleatab_glibc_parts>)
     target_include_directories(find_object_check PRIVATE src)
     target_link_libraries(find_object_check PRIVATE aleatab_libc_musl)
     add_test(NAME find_object COMMAND find_object_check)
