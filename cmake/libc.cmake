@@ -19,7 +19,8 @@
 #     from src/runtime/find_object_musl.cpp, and libsupc++ asks glibc's __libc_single_threaded
 #     on armel (src/runtime/single_threaded_musl.cpp);
 #   - a weak reference that nothing defines would be resolved to 0 and fail at run time: the link
-#     of every musl program ends with a check that none is left (libc_check.cmake).
+#     of every musl program is followed by a check that none is left but those that are absent
+#     by design (libc_check.cmake, over the link's map).
 #
 # aleatab_libc_programs(TARGET...) names the executables that run on the chosen C library besides
 # the product (the programs that the program tests start); aleatab_apply_libc() builds them so at
@@ -238,9 +239,10 @@ function(aleatab_apply_libc)
     libc_musl_links(${program} ${program})
     target_link_libraries(${program} PRIVATE aleatab_libc_musl)
     set(stamp ${PROJECT_BINARY_DIR}/${program}.libc_checked)
+    target_link_options(${program} PRIVATE -Wl,-Map=$<TARGET_FILE:${program}>.map)
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=$<TARGET_FILE:${program}>
-              -P ${PROJECT_SOURCE_DIR}/cmake/libc_check.cmake
+              -DMAP=$<TARGET_FILE:${program}>.map -P ${PROJECT_SOURCE_DIR}/cmake/libc_check.cmake
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/libc_check.cmake
       VERBATIM)
