@@ -214,7 +214,8 @@ function(aleatab_apply_libc)
   endif()
   # What the compiler's libraries ask of glibc, given over musl: objects of each program, as only
   # those libraries, at the end of the link, refer to them. The unwinder's object lookup where the
-  # unwinder calls it (32-bit Arm's finds its own tables through musl's __gnu_Unwind_Find_exidx).
+  # unwinder calls it (32-bit Arm's reads its own tables between the linker's __exidx_start and
+  # __exidx_end).
   add_library(aleatab_glibc_parts OBJECT ${PROJECT_SOURCE_DIR}/src/runtime/single_threaded_musl.cpp)
   execute_process(COMMAND ${CMAKE_NM} --undefined-only ${libc_libgcc_eh_a} OUTPUT_VARIABLE wanted
                   ERROR_QUIET)

@@ -16,7 +16,13 @@ set(absent_by_design
     # link they take their single-threaded paths
     __pthread_key_create pthread_once
     # the handler of a call to a pure virtual function, which this program never declares
-    __cxa_pure_virtual)
+    __cxa_pure_virtual
+    # the start files register the program's unwind tables where the unwinder keeps a registry of
+    # them (not on 32-bit Arm)
+    __register_frame_info __deregister_frame_info
+    # 32-bit Arm's unwinder asks a dynamic C library for the tables of an address; a static
+    # program's are between the linker's __exidx_start and __exidx_end
+    __gnu_Unwind_Find_exidx)
 
 file(STRINGS ${MAP} map)
 get_filename_component(folder ${MAP} DIRECTORY)
