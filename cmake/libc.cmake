@@ -26,11 +26,22 @@
 # the product (the programs that the program tests start); aleatab_apply_libc() builds them so at
 # the end of the configuration, over musl copies of the libraries they link.
 
+set_property(GLOBAL PROPERTY aleatab_libc_programs aleatab_k09)
+function(aleatab_libc_programs)
+  set_property(GLOBAL APPEND PROPERTY aleatab_libc_programs ${ARGN})
+endfunction()
+function(aleatab_apply_libc)
+endfunction()
+# Windows programs are on the system's C run-time library.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+
 set(libc_musl_processors
     "^(x86_64|AMD64|amd64|i[3-6]86|aarch64|arm64|arm.*|mips64el|mipsel|mips.*|ppc64le|powerpc64le|s390x|riscv64)$")
 
 set(libc_musl_found OFF)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # musl's Debian multiarch folders are glibc's with "gnu" made "musl" (x86_64-linux-musl,
   # i386-linux-musl, arm-linux-musleabihf), but for the one ABI of mips64el that musl has:
   # mips64el-linux-musl.
@@ -48,7 +59,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 set(libc_default glibc)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ALEATAB_STATIC
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ALEATAB_STATIC
    AND NOT ALEATAB_SANITIZE AND NOT ALEATAB_FUZZ AND
    CMAKE_SYSTEM_PROCESSOR MATCHES "${libc_musl_processors}")
   # Without musl-dev the program is linked with glibc, as it was before musl: the same bytes,
@@ -74,14 +85,7 @@ if(ALEATAB_LIBC STREQUAL "musl")
   endif()
 endif()
 
-set_property(GLOBAL PROPERTY aleatab_libc_programs aleatab_k09)
-function(aleatab_libc_programs)
-  set_property(GLOBAL APPEND PROPERTY aleatab_libc_programs ${ARGN})
-endfunction()
-
 if(NOT ALEATAB_LIBC STREQUAL "musl")
-  function(aleatab_apply_libc)
-  endfunction()
   return()
 endif()
 
