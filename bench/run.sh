@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Measures a whole run of aleatab_k09 against the two floor programs and prints the ratios:
-#   floor_stdio  the same 82 unbuffered writes through C stdio, formatted with snprintf (static)
-#   floor_raw    the same bytes in the same 82 write(2) calls and nothing else (the physical limit)
+#   floor_stdio        the same 82 unbuffered writes through C stdio, formatted with snprintf
+#                      (static, glibc)
+#   floor_raw          the same bytes in the same 82 write(2) calls and nothing else (the
+#                      physical limit)
+# and, where the product is linked with musl, the same product linked with glibc
+# (aleatab_k09_glibc) beside it.
 # Instructions come from callgrind (the same count every time for the same binaries), CPU and
 # wall time from hyperfine over interleaved rounds, peak memory from bench/peak_rss. Then the
 # microbenchmarks of the images and the generator.
@@ -13,8 +17,8 @@
 #   Many short rounds pair the programs closely in time, which is what keeps the ratios steady on
 #   a machine that is busy with other work.
 # Every program runs with an empty environment, so that the figures do not depend on the caller's.
-# The exit status is 1 when the three programs do not write the same bytes, 2 when a tool is
-# missing, and 0 otherwise: the targets are reported, not enforced.
+# The exit status is 1 when the programs do not write the same bytes, 2 when a tool is missing,
+# and 0 otherwise: the targets are reported, not enforced.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +34,7 @@ runs=${RUNS:-30}
 rss_runs=${RSS_RUNS:-15}
 
 product=$build/aleatab_k09
+glibc=$build/aleatab_k09_glibc
 floor=$build/bench/floor_stdio
 raw=$build/bench/floor_raw
 peak=$build/bench/peak_rss
@@ -43,27 +48,43 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-programs=("$product" "$floor" "$raw")
-names=(aleatab_k09 floor_stdio floor_raw)
-
-# The same bytes from all three, and, where strace is at hand, in the same 82 writes.
-for i in 0 1 2; do env -i "${programs[$i]}" >"$work/out.$i"; done
-if ! cmp -s "$work/out.0" "$work/out.1" || ! cmp -s "$work/out.0" "$work/out.2"; then
-  echo "run.sh: the three programs do not write the same bytes" >&2
-  exit 1
+libc=$(sed -n 's/^ALEATAB_LIBC:STRING=//p' "$build/CMakeCache.txt")
+programs=("$product")
+names=("aleatab_k09")
+labels=("aleatab_k09 (${libc:-glibc})")
+if [ -x "$glibc" ]; then
+  programs+=("$glibc"); names+=(aleatab_k09_glibc); labels+=("aleatab_k09 (glibc)")
 fi
+programs+=("$floor" "$raw"); names+=(floor_stdio floor_raw); labels+=(floor_stdio floor_raw)
+count=${#programs[@]}
+floor_index=$((count - 2))
+raw_index=$((count - 1))
+
+# The same bytes from every program, and, where strace is at hand, in the same 82 writes. musl
+# writes an unbuffered stream with writev, one call per string or line as glibc makes one write:
+# both are counted.
+for ((i = 0; i < count; i++)); do env -i "${programs[$i]}" >"$work/out.$i"; done
+for ((i = 1; i < count; i++)); do
+  if ! cmp -s "$work/out.0" "$work/out.$i"; then
+    echo "run.sh: ${names[$i]} does not write the same bytes as aleatab_k09" >&2
+    exit 1
+  fi
+done
 writes="(strace not installed: not counted)"
 if command -v strace >/dev/null; then
   writes=""
-  for i in 0 1 2; do
-    n=$(env -i strace -f -e trace=write -o "$work/strace.$i" "${programs[$i]}" >/dev/null && grep -c '^[0-9]* *write(1,' "$work/strace.$i" || true)
+  for ((i = 0; i < count; i++)); do
+    n=$(env -i strace -f -e trace=write,writev -o "$work/strace.$i" "${programs[$i]}" >/dev/null &&
+      grep -cE '^[0-9]* *writev?\(1,' "$work/strace.$i" || true)
+    v=$(grep -cE '^[0-9]* *writev\(1,' "$work/strace.$i" || true)
+    if [ "$v" -gt 0 ]; then n="$n (writev)"; fi
     writes+="${names[$i]} $n, "
   done
   writes=${writes%, }
 fi
-echo "Same $(wc -c <"$work/out.0") bytes from all three; writes to standard output: $writes."
+echo "Same $(wc -c <"$work/out.0") bytes from all $count; writes to standard output: $writes."
 
-# Every program's file read afresh from the disk, once, so that all three start from the same
+# Every program's file read afresh from the disk, once, so that all start from the same
 # page-cache state (see peak_rss.c), and then run once before anything is measured.
 "$peak" --evict "${programs[@]}"
 for program in "${programs[@]}"; do env -i "$program" >/dev/null; done
@@ -72,15 +93,15 @@ instructions() {
   env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
     sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
-for i in 0 1 2; do ir[$i]=$(instructions "${programs[$i]}"); done
+for ((i = 0; i < count; i++)); do ir[$i]=$(instructions "${programs[$i]}"); done
 
-# Time: each round times the three in a rotated order, so that no program always runs first, and
-# the ratios are taken within a round (paired), then their median over the rounds. Each program
-# gets a hyperfine of its own: within one hyperfine, a command timed after another comes out a few
-# per cent slower than it does timed first, whichever it is.
+# Time: each round times the programs in a rotated order, so that no program always runs first,
+# and the ratios are taken within a round (paired), then their median over the rounds. Each
+# program gets a hyperfine of its own: within one hyperfine, a command timed after another comes
+# out a few per cent slower than it does timed first, whichever it is.
 for ((r = 0; r < rounds; r++)); do
-  for k in 0 1 2; do
-    program=${programs[$(((r + k) % 3))]}
+  for ((k = 0; k < count; k++)); do
+    program=${programs[$(((r + k) % count))]}
     if ! env -i "$(command -v hyperfine)" -N --style none --warmup 5 --runs "$runs" \
       --export-csv "$work/round.csv" "$program" >/dev/null 2>"$work/hyperfine.err"; then
       cat "$work/hyperfine.err" >&2
@@ -93,7 +114,7 @@ done >"$work/times"
 
 # Peak memory: RSS_RUNS runs of each, interleaved.
 for ((k = 0; k < rss_runs; k++)); do
-  for i in 0 1 2; do echo "${names[$i]} $("$peak" "${programs[$i]}")"; done
+  for ((i = 0; i < count; i++)); do echo "${names[$i]} $("$peak" "${programs[$i]}")"; done
 done >"$work/rss"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -106,44 +127,47 @@ round_ratios() {  # program $1's figure (column $3) over program $2's, one per r
 quartiles() {  # the lower and upper quartiles of the round ratios
   round_ratios "$@" | awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'
 }
-for i in 0 1 2; do
+for ((i = 0; i < count; i++)); do
   wall[$i]=$(column_of "${programs[$i]}" 3 | median)
   cpu[$i]=$(column_of "${programs[$i]}" 4 | median)
   rss[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $2 }' "$work/rss" | median)
   rss_max[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $2 }' "$work/rss" | sort -g | tail -1)
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
-verdict() { awk -v x="$1" 'BEGIN { print (x <= 1.0) ? "met" : "MISSED" }'; }
-# A time is within noise when a quarter of the rounds or more have the product at or below the floor.
+at_most() { awk -v x="$1" -v limit="$2" 'BEGIN { print (x <= limit) ? "met" : "MISSED" }'; }
+# A time is within noise when a quarter of the rounds or more have it at or below the limit.
 time_verdict() {
-  awk -v x="$1" -v q="${2%-*}" 'BEGIN { print (x <= 1.0) ? "met" : (q <= 1.0) ? "within noise" : "MISSED" }'
+  awk -v x="$1" -v q="${2%-*}" -v limit="$3" \
+    'BEGIN { print (x <= limit) ? "met" : (q <= limit) ? "within noise" : "MISSED" }'
 }
 
 echo
-echo "aleatab_k09 against the floors: $rounds rounds of $runs runs, empty environment"
-printf '%-16s %14s %14s %14s %11s %11s  %s\n' "" aleatab_k09 floor_stdio floor_raw "vs stdio" "vs raw" "target: vs stdio <= 1.00x"
-printf '%-16s %14s %14s %14s %11s %11s  %s\n' instructions "${ir[0]}" "${ir[1]}" "${ir[2]}" \
-  "$(ratio "${ir[0]}" "${ir[1]}")" "$(ratio "${ir[0]}" "${ir[2]}")" \
-  "$(verdict "$(awk -v a="${ir[0]}" -v b="${ir[1]}" 'BEGIN { print a / b }')")"
-for figure in wall cpu; do
-  if [ $figure = wall ]; then column=3; label="wall time"; values=("${wall[@]}"); else column=4; label="CPU time"; values=("${cpu[@]}"); fi
-  vs_floor=$(paired "$product" "$floor" $column)
-  vs_raw=$(paired "$product" "$raw" $column)
-  printf '%-16s %11.1f us %11.1f us %11.1f us %11s %11s  %s (quartiles of the rounds %s)\n' "$label" \
-    "$(awk -v v="${values[0]}" 'BEGIN { print v * 1e6 }')" \
-    "$(awk -v v="${values[1]}" 'BEGIN { print v * 1e6 }')" \
-    "$(awk -v v="${values[2]}" 'BEGIN { print v * 1e6 }')" \
-    "$(ratio "$vs_floor" 1)" "$(ratio "$vs_raw" 1)" \
-    "$(time_verdict "$vs_floor" "$(quartiles "$product" "$floor" $column)")" \
-    "$(quartiles "$product" "$floor" $column)"
+echo "A whole run against the floors: $rounds rounds of $runs runs, empty environment"
+printf '%-22s %12s %12s %12s %9s %11s %11s %11s\n' "" instructions "wall time" "CPU time" "max RSS" \
+  "wall vs raw" "CPU vs raw" "vs stdio"
+for ((i = 0; i < count; i++)); do
+  if ((i == raw_index)); then vs_raw=(- -); else
+    vs_raw=("$(ratio "$(paired "${programs[$i]}" "$raw" 3)" 1)" "$(ratio "$(paired "${programs[$i]}" "$raw" 4)" 1)")
+  fi
+  if ((i == floor_index)); then vs_stdio=-; else
+    vs_stdio=$(ratio "$(paired "${programs[$i]}" "$floor" 3)" 1)
+  fi
+  printf '%-22s %12s %9.1f us %9.1f us %5s KiB %11s %11s %11s\n' "${labels[$i]}" "${ir[$i]}" \
+    "$(awk -v v="${wall[$i]}" 'BEGIN { print v * 1e6 }')" \
+    "$(awk -v v="${cpu[$i]}" 'BEGIN { print v * 1e6 }')" "${rss[$i]}" \
+    "${vs_raw[0]}" "${vs_raw[1]}" "$vs_stdio"
 done
-printf '%-16s %10s KiB %10s KiB %10s KiB %11s %11s  %s (highest: %s, %s, %s KiB)\n' "max RSS" \
-  "${rss[0]}" "${rss[1]}" "${rss[2]}" "$(ratio "${rss[0]}" "${rss[1]}")" "$(ratio "${rss[0]}" "${rss[2]}")" \
-  "$(verdict "$(awk -v a="${rss[0]}" -v b="${rss[1]}" 'BEGIN { print a / b }')")" \
-  "${rss_max[0]}" "${rss_max[1]}" "${rss_max[2]}"
+vs_raw_wall=$(paired "$product" "$raw" 3)
+vs_floor_wall=$(paired "$product" "$floor" 3)
+echo "Targets of aleatab_k09:"
+echo "  wall time at most 1.60x floor_raw's: $(ratio "$vs_raw_wall" 1), $(time_verdict "$vs_raw_wall" "$(quartiles "$product" "$raw" 3)" 1.6) (quartiles of the rounds $(quartiles "$product" "$raw" 3))"
+echo "  max RSS at most 256 KiB: ${rss[0]} KiB, $(at_most "${rss[0]}" 256) (highest of the runs: ${rss_max[0]} KiB)"
+echo "  wall time at most floor_stdio's: $(ratio "$vs_floor_wall" 1), $(time_verdict "$vs_floor_wall" "$(quartiles "$product" "$floor" 3)" 1) (quartiles of the rounds $(quartiles "$product" "$floor" 3))"
+echo "  instructions at most floor_stdio's: $(ratio "${ir[0]}" "${ir[$floor_index]}"), $(at_most "$(awk -v a="${ir[0]}" -v b="${ir[$floor_index]}" 'BEGIN { print a / b }')" 1)"
 echo "(time: medians over the rounds of each round's median wall time and mean CPU time; the"
 echo " ratios are paired, taken within each round, then their median; max RSS: the median of"
-echo " $rss_runs runs)"
+highest=$(for ((i = 0; i < count; i++)); do printf '%s %s KiB, ' "${names[$i]}" "${rss_max[$i]}"; done)
+echo " $rss_runs runs; the highest: ${highest%, })"
 
 # The microbenchmarks, their repetitions interleaved at random.
 echo

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "runtime/fault_stack.h"
 #include "runtime/platform.h"
 #include "runtime/processor.h"
 #include "runtime/signal_setup.h"
@@ -38,11 +39,6 @@ fault_filter installed_filter = nullptr;
 // status 1 instead, as the report path ends it.
 constexpr int max_faults_taken = 3;
 int faults_taken = 0;
-
-// The handler runs here, so that a stack overflow can still be reported: the report path
-// (completion, report, exit processing) needs a few pages of its own. Untouched, it costs no
-// memory.
-alignas(16) char fault_stack[256 * 1024];
 
 // The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that read
 // comes back to the handler, which the fault signals reach again as they are not deferred, and
@@ -153,9 +149,12 @@ void install_fault_filter(fault_filter filter) {
   // kernel kill the process instead.
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
+  // The handler runs on a stack of its own, so that a stack overflow can still be reported: the
+  // report path (completion, report, exit processing) needs a few pages of its own. Untouched,
+  // it costs no memory.
   stack_t stack = {};
   stack.ss_sp = fault_stack;
-  stack.ss_size = sizeof fault_stack;
+  stack.ss_size = fault_stack_size;
   // Without a stack of its own the handler still takes every fault but a stack overflow, which
   // leaves no room for the handler's frame: the kernel then ends the program by the signal.
   if (signal_setup::sigaltstack(&stack) == 0) action.sa_flags |= SA_ONSTACK;

@@ -1,0 +1,90 @@
+# cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails when the musl program PROGRAM,
+# linked statically with the link map MAP, keeps a weak reference that nothing defines, from its
+# own objects or from the compiler's libraries. The link resolves such a reference to address 0
+# and leaves no trace of it in the program: code that calls through it would fault at run time.
+# It is how a piece built for glibc would reach for something that musl does not have, and must
+# be found when the program is built instead.
+#
+# Some are by design: each below is tested for before it is used, and absent means "not here".
+# musl's own references (to _DYNAMIC, to tell a static program from a dynamic one) are its own
+# business, and are not looked at.
+cmake_policy(VERSION 3.25)
+set(absent_by_design
+    # transactional memory's clone tables (the start files register them where a program has any)
+    _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable
+    # the unwinder's and the language support library's threads: with no threads library in the
+    # link they take their single-threaded paths
+    __pthread_key_create pthread_once
+    # the handler of a call to a pure virtual function, which this program never declares
+    __cxa_pure_virtual
+    # the start files register the program's unwind tables where the unwinder keeps a registry of
+    # them (not on 32-bit Arm)
+    __register_frame_info __deregister_frame_info
+    # 32-bit Arm's unwinder asks a dynamic C library for the tables of an address; a static
+    # program's are between the linker's __exidx_start and __exidx_end
+    __gnu_Unwind_Find_exidx)
+
+file(STRINGS ${MAP} map)
+get_filename_component(folder ${MAP} DIRECTORY)
+set(included)
+set(objects)
+set(in_members OFF)
+foreach(line IN LISTS map)
+  if(line MATCHES "^Archive member included")
+    set(in_members ON)
+  elseif(line MATCHES "^Discarded input sections")
+    set(in_members OFF)
+  elseif(in_members AND line MATCHES "^([^ ].*)\\(([^()]+)\\)$")
+    list(APPEND included "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^LOAD (.*)$")
+    set(input ${CMAKE_MATCH_1})
+    if(NOT input MATCHES "\\.a$")
+      list(APPEND objects ${input})
+    endif()
+  endif()
+endforeach()
+
+# Every weak reference of the objects and of the archive members the link took.
+set(weak)
+set(archives ${included})
+list(TRANSFORM archives REPLACE ":[^:]*$" "")
+list(REMOVE_DUPLICATES archives)
+foreach(input IN LISTS archives objects)
+  if(input MATCHES "musl")
+    continue()
+  endif()
+  execute_process(COMMAND ${NM} -A ${input} WORKING_DIRECTORY ${folder} OUTPUT_VARIABLE symbols
+                  ERROR_QUIET)
+  string(REGEX MATCHALL "[^\n]* [wv] [^\n]*" references "${symbols}")
+  foreach(reference IN LISTS references)
+    string(REGEX MATCH "^(.*): +[wv] (.*)$" parts "${reference}")
+    set(from ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    # An archive member's lines begin archive:member, an object's the object alone.
+    if(input MATCHES "\\.a$")
+      list(FIND included "${from}" taken)
+      if(taken EQUAL -1)
+        continue()
+      endif()
+    endif()
+    list(APPEND weak ${name})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES weak)
+
+execute_process(COMMAND ${NM} --defined-only ${PROGRAM} OUTPUT_VARIABLE defined
+                COMMAND_ERROR_IS_FATAL ANY)
+set(unresolved)
+foreach(name IN LISTS weak)
+  if(name IN_LIST absent_by_design)
+    continue()
+  endif()
+  string(REGEX MATCH " ${name}\n" found "${defined}")
+  if(NOT found)
+    list(APPEND unresolved ${name})
+  endif()
+endforeach()
+if(unresolved)
+  list(JOIN unresolved "\n  " unresolved)
+  message(FATAL_ERROR "${PROGRAM} keeps weak references that nothing defines:\n  ${unresolved}")
+endif()
