@@ -15,6 +15,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(linux_emulator)
-  find_program(CMAKE_CROSSCOMPILING_EMULATOR NAMES ${linux_emulator} ${linux_emulator}-static
-               REQUIRED)
+  find_program(linux_emulator_program NAMES ${linux_emulator} ${linux_emulator}-static REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${linux_emulator_program})
+endif()
+# The tests start programs through the emulator named by its path alone: options the emulator
+# needs (linux_emulator_options, as the processor model) go into a script of the build's own.
+if(linux_emulator_options)
+  set(wrapper ${CMAKE_BINARY_DIR}/${linux_emulator}-emulator)
+  list(JOIN linux_emulator_options " " options)
+  file(WRITE ${wrapper} "#!/bin/sh\nexec ${linux_emulator_program} ${options} \"$@\"\n")
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${wrapper})
 endif()

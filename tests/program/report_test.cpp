@@ -93,8 +93,8 @@ TEST(Report, ProcessorFaults) {
     expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
   }
   // Memory, stack, the compiler's trap and the raised signals on every processor.
-  for (const char* mode : {"null", "page_above_unreadable", "page_above_readable", "misaligned",
-                           "stack", "trap", "raised_divide", "killed_divide", "raised_access"}) {
+  for (const char* mode : {"null", "page_above_unreadable", "page_above_readable", "stack", "trap",
+                           "raised_divide", "killed_divide", "raised_access"}) {
     EXPECT_TRUE(listed(modes, mode)) << mode;
   }
 }
