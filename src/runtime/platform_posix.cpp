@@ -92,9 +92,9 @@ void on_fault(int signo, siginfo_t* info, void* context) {
   const bool sent = info->si_code <= 0;
   if (sent && info->si_pid != getpid()) end_by_default_action(signo);
   if (++faults_taken > max_faults_taken) _exit(1);
-  installed_filter(translate(sent ? std::span<const processor::signal_row>(raised_rows)
-                                  : processor::signal_table(), *info,
-                             *static_cast<const ucontext_t*>(context)));
+  const std::span<const processor::signal_row> rows =
+      sent ? std::span<const processor::signal_row>(raised_rows) : processor::signal_table();
+  installed_filter(translate(rows, *info, *static_cast<const ucontext_t*>(context)));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ bool privileged_at(const unsigned char* ip) {
 constexpr greg_t overflow_trap = 4;
 constexpr greg_t bound_range = 5;
 
-// A general-protection fault comes without an address. A privileged instruction in user mode is
-// the common cause and is told apart by its opcode; anything else (a non-canonical address, a
-// bad segment) is an access violation at an unknown address, taken as 0.
+// Otherwise a general-protection fault, which comes without an address. A privileged instruction
+// in user mode is the common cause and is told apart by its opcode; anything else (a
+// non-canonical address, a bad segment) is an access violation at an unknown address, taken as 0.
 fault_record kernel_segv(const ucontext_t& context) {
   const greg_t trap = context.uc_mcontext.gregs[REG_TRAPNO];
   if (trap == overflow_trap) return {fault_code::int_overflow, 0};

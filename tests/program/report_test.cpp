@@ -63,9 +63,9 @@ TEST(Report, ProcessorFaults) {
   const std::map<std::string, std::string> report_lines = {
       {"null", access},  // aligned, nothing mapped above
       {"page_above_unreadable", access},
-      {"page_above_readable", overflow},  // looks like the end of a stack
-      {"unmapped_below_readable", overflow},
-      {"misaligned", access},             // the page above readable, but not a multiple of 4
+      {"page_above_readable", overflow},      // looks like the end of a stack
+      {"unmapped_below_readable", overflow},  // the same, from the unmapped-page row
+      {"misaligned", access},                 // the page above readable, but not a multiple of 4
       {"stack", overflow},
       {"trap", unhandled},
       {"breakpoint", unhandled},
@@ -94,9 +94,9 @@ TEST(Report, ProcessorFaults) {
     expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
   }
   // Memory, stack, the compiler's trap and the raised signals on every processor.
-  for (const char* mode : {"null", "page_above_unreadable", "page_above_readable",
-                           "unmapped_below_readable", "stack", "trap", "raised_divide",
-                           "killed_divide", "raised_access"}) {
+  for (const char* mode :
+       {"null", "page_above_unreadable", "page_above_readable", "unmapped_below_readable", "stack",
+        "trap", "raised_divide", "killed_divide", "raised_access"}) {
     EXPECT_TRUE(listed(modes, mode)) << mode;
   }
 }
