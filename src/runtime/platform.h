@@ -30,7 +30,7 @@ std::size_t block_size(void* block);
 // to nearest, every trap off, every flag clear.
 void init_float();
 // The processor's floating-point control register: the x87 control word, aarch64's FPCR;
-// elsewhere a word of the generic processor file's own that holds the rounding and the traps.
+// elsewhere a word of the generic processor file's own that holds the rounding direction.
 std::uint32_t float_control_word();
 void set_float_control_word(std::uint32_t word);
 

@@ -51,12 +51,8 @@ constexpr signal_row rows[] = {
     {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
-// The rounding directions in the order of the bits of float_control_word.
+// The rounding directions in the order of their index in float_control_word.
 constexpr int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-constexpr std::uint32_t rounding_bits = 3;
-// The exceptions whose traps float_control_word holds from bit 8 up, in this order.
-constexpr int exceptions[] = {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT};
-constexpr int trap_shift = 8;
 
 }  // namespace
 
@@ -77,32 +73,20 @@ void init_float() {
 }
 
 // The mode as a word of this file's own, the same on every processor: the rounding direction's
-// index in the low two bits, a bit per enabled trap from bit 8 up. 0 is the mode of init_float.
+// index. The traps have no portable interface (where the processor has none, the C library's
+// extensions that enable them are stubs that always fail, and the linker warns of them):
+// init_float turns them off with the default environment, and the word does not hold them.
 std::uint32_t float_control_word() {
-  std::uint32_t word = 0;
   const int rounding = fegetround();
   for (std::uint32_t i = 0; i < std::size(processor::roundings); ++i) {
-    if (processor::roundings[i] == rounding) word = i;
+    if (processor::roundings[i] == rounding) return i;
   }
-  const int traps = fegetexcept();
-  for (std::uint32_t i = 0; i < std::size(processor::exceptions); ++i) {
-    if (traps >= 0 && (traps & processor::exceptions[i]) != 0) {
-      word |= 1u << (processor::trap_shift + i);
-    }
-  }
-  return word;
+  return 0;
 }
 
-// A trap the processor cannot take stays off, as a direction it lacks stays unchanged: the word
-// read back then says so.
+// A direction the processor lacks leaves the mode unchanged: the word read back then says so.
 void set_float_control_word(std::uint32_t word) {
-  fesetround(processor::roundings[word & processor::rounding_bits]);
-  fedisableexcept(FE_ALL_EXCEPT);
-  int traps = 0;
-  for (std::uint32_t i = 0; i < std::size(processor::exceptions); ++i) {
-    if ((word >> (processor::trap_shift + i)) & 1u) traps |= processor::exceptions[i];
-  }
-  if (traps != 0) feenableexcept(traps);
+  if (word < std::size(processor::roundings)) fesetround(processor::roundings[word]);
 }
 
 }  // namespace platform
