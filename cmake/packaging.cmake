@@ -12,14 +12,28 @@ set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>
 if(NOT ALEATAB_STATIC OR ALEATAB_SANITIZE)
   return()
 endif()
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(ALEATAB_PACKAGE_ARCHITECTURE amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-  set(ALEATAB_PACKAGE_ARCHITECTURE i386)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(ALEATAB_PACKAGE_ARCHITECTURE arm64)
-else()
-  message(STATUS "No Debian package for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+# The Debian architecture from the compiler's own target, as Debian's tools name it: the processor
+# alone does not tell armel from armhf.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_triple
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(debian_architectures
+    "^x86_64-.*linux-gnu$|amd64" "^i[3-6]86-.*linux-gnu$|i386" "^aarch64-.*linux-gnu$|arm64"
+    "^arm.*-linux-gnueabihf$|armhf" "^arm.*-linux-gnueabi$|armel"
+    "^mips64el-.*linux-gnuabi64$|mips64el" "^mipsel-.*linux-gnu$|mipsel"
+    "^powerpc64le-.*linux-gnu$|ppc64el" "^s390x-.*linux-gnu$|s390x"
+    "^riscv64-.*linux-gnu$|riscv64")
+unset(ALEATAB_PACKAGE_ARCHITECTURE)
+foreach(pair IN LISTS debian_architectures)
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 pattern)
+  list(GET pair 1 architecture)
+  if(target_triple MATCHES "${pattern}")
+    set(ALEATAB_PACKAGE_ARCHITECTURE ${architecture})
+    break()
+  endif()
+endforeach()
+if(NOT ALEATAB_PACKAGE_ARCHITECTURE)
+  message(STATUS "No Debian package for the target ${target_triple}")
   return()
 endif()
 set(ALEATAB_PACKAGE_FILE

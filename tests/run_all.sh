@@ -4,7 +4,8 @@
 #                  Wine, cross-built from that build), the long checks, the sanitized build and a
 #                  short fuzzing run;
 #   Linux i686     the whole suite of its cross build, run here;
-#   Linux aarch64  the quick suite of its cross build, under qemu-user.
+#   every other Linux processor (aarch64, armel, armhf, mips64el, mipsel, ppc64el, s390x,
+#                  riscv64): the quick suite of its cross build, under qemu-user.
 # What a missing tool cannot run is skipped and said so, never counted as passed; in CI
 # (CI=true), where .ci/run installs every tool, a tool that is missing or cannot be used fails
 # the run instead.
@@ -48,11 +49,24 @@ else
   unavailable "Linux i686" "i686-linux-gnu-g++ is not installed (Debian: g++-i686-linux-gnu)"
 fi
 
-if ! command -v aarch64-linux-gnu-g++ >/dev/null; then
-  unavailable "Linux aarch64" \
-    "aarch64-linux-gnu-g++ is not installed (Debian: g++-aarch64-linux-gnu)"
-elif ! command -v qemu-aarch64 >/dev/null && ! command -v qemu-aarch64-static >/dev/null; then
-  unavailable "Linux aarch64" "qemu-aarch64 is not installed (Debian: qemu-user)"
-else
-  cmake --workflow --preset linux-aarch64
-fi
+# Every other Linux processor: its Debian architecture, its cross compiler, its emulator.
+cross_builds=(
+  "aarch64 aarch64-linux-gnu qemu-aarch64"
+  "armel arm-linux-gnueabi qemu-arm"
+  "armhf arm-linux-gnueabihf qemu-arm"
+  "mips64el mips64el-linux-gnuabi64 qemu-mips64el"
+  "mipsel mipsel-linux-gnu qemu-mipsel"
+  "ppc64el powerpc64le-linux-gnu qemu-ppc64le"
+  "s390x s390x-linux-gnu qemu-s390x"
+  "riscv64 riscv64-linux-gnu qemu-riscv64"
+)
+for build in "${cross_builds[@]}"; do
+  read -r arch triple emulator <<<"$build"
+  if ! command -v "$triple-g++" >/dev/null; then
+    unavailable "Linux $arch" "$triple-g++ is not installed (Debian: g++-$triple)"
+  elif ! command -v "$emulator" >/dev/null && ! command -v "$emulator-static" >/dev/null; then
+    unavailable "Linux $arch" "$emulator is not installed (Debian: qemu-user)"
+  else
+    cmake --workflow --preset "linux-$arch"
+  fi
+done

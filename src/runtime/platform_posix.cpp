@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <span>
 
 #include "runtime/fault_stack.h"
 #include "runtime/platform.h"
@@ -74,8 +75,20 @@ bool readable_through_pipe(std::uintptr_t address) {
   return ok;
 }
 
-fault_record translate(const siginfo_t& info, const ucontext_t& context) {
-  for (const processor::signal_row& row : processor::signal_table()) {
+// A fault signal that the program raised on itself is its own fault, as the division helper of a
+// processor without a division instruction raises SIGFPE for a zero divisor: it takes its
+// signal's row, without an address, since a sent signal carries none.
+constexpr processor::signal_row raised_rows[] = {
+    {SIGSEGV, processor::any_code, fault_code::access_violation, processor::address_from::none},
+    {SIGBUS, processor::any_code, fault_code::access_violation, processor::address_from::none},
+    {SIGFPE, processor::any_code, fault_code::int_divide_by_zero, processor::address_from::none},
+    {SIGILL, processor::any_code, fault_code::illegal_instruction, processor::address_from::none},
+    {SIGTRAP, processor::any_code, fault_code::breakpoint, processor::address_from::none},
+};
+
+fault_record translate(std::span<const processor::signal_row> rows, const siginfo_t& info,
+                       const ucontext_t& context) {
+  for (const processor::signal_row& row : rows) {
     if (row.signo != info.si_signo ||
         (row.si_code != processor::any_code && row.si_code != info.si_code)) {
       continue;
@@ -87,7 +100,7 @@ fault_record translate(const siginfo_t& info, const ucontext_t& context) {
   return {no_counterpart, 0};
 }
 
-// A signal that a process sent is no fault of the processor: it ends the program as the
+// A signal that another process sent is no fault of the program: it ends the program as the
 // signal's default action does, as every signal the program does not take, and nothing is
 // reported. The C library call it interrupted is never entered again.
 [[noreturn]] void end_by_default_action(int signo) {
@@ -111,10 +124,13 @@ fault_record translate(const siginfo_t& info, const ucontext_t& context) {
 void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
-  if (info->si_code <= 0) end_by_default_action(signo);
+  const bool sent = info->si_code <= 0;
+  if (sent && info->si_pid != getpid()) end_by_default_action(signo);
   if (probing != 0) siglongjmp(probe_recovery, 1);
   if (++faults_taken > max_faults_taken) _exit(1);
-  installed_filter(translate(*info, *static_cast<const ucontext_t*>(context)));
+  const std::span<const processor::signal_row> rows =
+      sent ? std::span<const processor::signal_row>(raised_rows) : processor::signal_table();
+  installed_filter(translate(rows, *info, *static_cast<const ucontext_t*>(context)));
 }
 
 }  // namespace

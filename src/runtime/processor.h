@@ -32,7 +32,7 @@ struct signal_row {
 // This processor's rows.
 std::span<const signal_row> signal_table();
 
-// The address of the instruction that faulted.
+// The address of the instruction that faulted: for the decoders of the processors that have them.
 std::uintptr_t instruction_address(const ucontext_t& context);
 
 // Makes the processor raise a fault that the kernel delivers as `signo` (SIGILL, SIGTRAP, SIGFPE or

@@ -47,10 +47,19 @@ bool privileged_at(const unsigned char* ip) {
   return reg == 6 || ip[2] == 0xD1 || ip[2] == 0xF8;
 }
 
-// A general-protection fault comes without an address. A privileged instruction in user mode is
-// the common cause and is told apart by its opcode; anything else (a non-canonical address, a
-// bad segment) is an access violation at an unknown address, taken as 0.
-fault_record general_protection(const ucontext_t& context) {
+// The processor's exception vectors that the kernel reports as SIGSEGV with SI_KERNEL, told
+// apart by the trap number it saves in the context: an overflow trap (into) and a bound-range
+// fault (bound), which exist in 32-bit mode only, and the general-protection fault.
+constexpr greg_t overflow_trap = 4;
+constexpr greg_t bound_range = 5;
+
+// Otherwise a general-protection fault, which comes without an address. A privileged instruction
+// in user mode is the common cause and is told apart by its opcode; anything else (a
+// non-canonical address, a bad segment) is an access violation at an unknown address, taken as 0.
+fault_record kernel_segv(const ucontext_t& context) {
+  const greg_t trap = context.uc_mcontext.gregs[REG_TRAPNO];
+  if (trap == overflow_trap) return {fault_code::int_overflow, 0};
+  if (trap == bound_range) return {fault_code::array_bounds_exceeded, 0};
   const auto* ip = reinterpret_cast<const unsigned char*>(instruction_address(context));
   if (privileged_at(ip)) return {fault_code::priv_instruction, 0};
   return {fault_code::access_violation, 0};
@@ -65,8 +74,9 @@ constexpr signal_row rows[] = {
     {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
     // A bound-range fault: the processor's array-bounds check.
     {SIGSEGV, SEGV_BNDERR, fault_code::array_bounds_exceeded, address_from::none},
-    // A general-protection fault, a privileged instruction among its causes.
-    {SIGSEGV, SI_KERNEL, fault_code::access_violation, address_from::none, general_protection},
+    // An overflow trap, a bound-range fault or a general-protection fault, a privileged
+    // instruction among the causes of the last.
+    {SIGSEGV, SI_KERNEL, fault_code::access_violation, address_from::none, kernel_segv},
     // A protection-key fault and whatever later kernels add: an access at the given address.
     {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
     // Misalignment is only reported when alignment checking is on.

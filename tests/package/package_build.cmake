@@ -4,7 +4,7 @@
 # source's; every file dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is
 # set). Leaves the package's tree extracted in ROOT for the tests that run its program.
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
-#     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DMACHINE=... -DPROGRAM=...
+#     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=...
 #     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -P package_build.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
@@ -42,14 +42,45 @@ if(NOT files STREQUAL expected_files)
   message(FATAL_ERROR "the package holds ${files}\nexpected ${expected_files}")
 endif()
 
-# e_machine, 2 bytes little-endian at offset 18 of the ELF header.
-file(READ ${ROOT}${PROGRAM} header LIMIT 20 HEX)
-string(SUBSTRING "${header}" 36 4 machine_hex)
-string(SUBSTRING "${machine_hex}" 2 2 high)
-string(SUBSTRING "${machine_hex}" 0 2 low)
-math(EXPR machine "0x${high}${low}")
-if(NOT header MATCHES "^7f454c46" OR NOT machine EQUAL MACHINE)
-  message(FATAL_ERROR "${PROGRAM} is not an ELF program for machine ${MACHINE} (${header})")
+# The ELF header: the class at offset 4, the byte order at 5, e_machine (2 bytes in that order)
+# at 18, and for a 32-bit program e_flags (4 bytes) at 36.
+string(REPLACE "," ";" ELF "${ELF}")
+list(GET ELF 0 machine_expected)
+list(GET ELF 1 class_expected)
+list(GET ELF 2 order_expected)
+file(READ ${ROOT}${PROGRAM} header LIMIT 40 HEX)
+# The integer of COUNT bytes at byte OFFSET of the header, in the header's byte order.
+function(header_integer offset count out)
+  set(hex "")
+  foreach(i RANGE 1 ${count})
+    math(EXPR at "2 * (${offset} + ${i} - 1)")
+    string(SUBSTRING "${header}" ${at} 2 byte)
+    if(order EQUAL 2)
+      string(APPEND hex "${byte}")
+    else()
+      set(hex "${byte}${hex}")
+    endif()
+  endforeach()
+  math(EXPR value "0x${hex}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+set(order 1)
+header_integer(4 1 class)
+header_integer(5 1 order)
+header_integer(18 2 machine)
+if(NOT header MATCHES "^7f454c46" OR NOT machine EQUAL machine_expected OR
+   NOT class EQUAL class_expected OR NOT order EQUAL order_expected)
+  message(FATAL_ERROR "${PROGRAM} is not an ELF program for machine ${machine_expected}, class "
+                      "${class_expected}, byte order ${order_expected} (${header})")
+endif()
+list(LENGTH ELF fields)
+if(fields GREATER 3)
+  list(GET ELF 3 flag)
+  header_integer(36 4 flags)
+  math(EXPR has_flag "${flags} & ${flag}")
+  if(has_flag EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM}'s e_flags ${flags} lack ${flag}")
+  endif()
 endif()
 
 execute_process(COMMAND ${GZIP} -dc ${ROOT}${MANDIR}/man1/aleatab_k09.1.gz OUTPUT_VARIABLE page

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "expected_table.h"
 #include "program_paths.h"
@@ -39,27 +41,47 @@ TEST(Report, RaisedErrors) {
   for (const report_case& c : cases) expect_report("report_cases", c);
 }
 
+// The fault cases that this processor's fixture has, in its order.
+std::vector<std::string> listed_fault_cases() {
+  run_options list;
+  list.args = {"list"};
+  std::istringstream names(run_program(fixture("fault_cases"), list).out);
+  std::vector<std::string> modes;
+  for (std::string mode; std::getline(names, mode);) modes.push_back(mode);
+  return modes;
+}
+
+bool listed(const std::vector<std::string>& modes, const char* mode) {
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
 // The fixture starts a row, then faults: the end of the run completes the row before the report.
 // It runs the cases that its processor has.
 TEST(Report, ProcessorFaults) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
   const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
+  const std::string divide = "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO";
+  const std::string unhandled = "PROGRAM_ERROR : unhandled signal";
   const std::map<std::string, std::string> report_lines = {
       {"null", access},  // aligned, nothing mapped above
       {"page_above_unreadable", access},
-      {"page_above_readable", overflow},  // looks like the end of a stack
-      {"misaligned", access},             // the page above readable, but not a multiple of 4
+      {"page_above_readable", overflow},      // looks like the end of a stack
+      {"unmapped_below_readable", overflow},  // the same, from the unmapped-page row
+      {"misaligned", access},                 // the page above readable, but not a multiple of 4
       {"stack", overflow},
       // Just below a readable page, as the end of a stack is, at the fault's own address.
       {"past_end_of_file", overflow},
       {"protection_key", overflow},
-      {"breakpoint", "PROGRAM_ERROR : unhandled signal"},
-      {"illegal", "PROGRAM_ERROR : unhandled signal"},
-      {"divide", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {"trap", unhandled},
+      {"breakpoint", unhandled},
+      {"illegal", unhandled},
+      {"divide", divide},
       {"privileged", privileged},
       {"single_step", "PROGRAM_ERROR : EXCEPTION_SINGLE_STEP"},
       {"alignment", "CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT"},
+      {"overflow_trap", "CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"},
+      {"bound", "CONSTRAINT_ERROR : EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
       // The kernel tells the x87's exceptions apart, but for a denormal operand, which it counts
       // as an underflow, and a stack fault, an invalid operation.
       {"x87_divide", "CONSTRAINT_ERROR : EXCEPTION_FLT_DIVIDE_BY_ZERO"},
@@ -69,12 +91,16 @@ TEST(Report, ProcessorFaults) {
       {"x87_inexact", "PROGRAM_ERROR : unhandled signal"},
       {"x87_denormal", "CONSTRAINT_ERROR : EXCEPTION_FLT_UNDERFLOW"},
       {"x87_stack", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
+      // Raised by the program on itself: its signal's row, and a signal carries no address.
+      {"raised_divide", divide},
+      {"killed_divide", divide},
+      {"raised_access", access},
+      {"raised_bus", access},
+      {"raised_illegal", unhandled},
+      {"raised_trap", unhandled},
   };
-  run_options list;
-  list.args = {"list"};
-  std::istringstream names(run_program(fixture("fault_cases"), list).out);
-  int cases = 0;
-  for (std::string mode; std::getline(names, mode); ++cases) {
+  const std::vector<std::string> modes = listed_fault_cases();
+  for (const std::string& mode : modes) {
     // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
     // another cause, an access violation at an unknown address.
     if (mode.starts_with("priv_") || mode.starts_with("gp_")) {
@@ -89,19 +115,28 @@ TEST(Report, ProcessorFaults) {
     }
     expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
   }
-  // Memory, stack, breakpoint and illegal instruction on every processor.
-  EXPECT_GE(cases, 7);
+  // Memory, stack, the compiler's trap and the raised signals on every processor.
+  for (const char* mode :
+       {"null", "page_above_unreadable", "page_above_readable", "unmapped_below_readable", "stack",
+        "trap", "raised_divide", "killed_divide", "raised_access"}) {
+    EXPECT_TRUE(listed(modes, mode)) << mode;
+  }
 }
 
 // Signal dispositions set to be ignored and a signal mask survive exec: the filter must be
 // reached all the same.
 TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
+  const std::vector<std::string> modes = listed_fault_cases();
   const report_case cases[] = {
       {"null", "   1 - \n", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {"trap", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
+      {"raised_divide", "   1 - \n", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
   };
-  for (const report_case& c : cases) expect_report("fault_cases", c, true);
+  for (const report_case& c : cases) {
+    if (listed(modes, c.mode)) expect_report("fault_cases", c, true);
+  }
 }
 
 // After the process start and before main's run-time installs the filter, a fault gets the

@@ -227,7 +227,7 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
     cases.push_back({{"raised", "report", "null", byte}, row + "\n", raised.substr(0, k - 1)});
     // Inside the handler of the first fault: the same signal again, then another.
     cases.push_back({{"fault", "report", "null", byte}, row + "\n", access.substr(0, k - 1)});
-    cases.push_back({{"fault", "report", "illegal", byte}, row + "\n", access.substr(0, k - 1)});
+    cases.push_back({{"fault", "report", "trap", byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
   // After a raised error the C library's exit processing runs as at the end of a normal run;
@@ -235,10 +235,10 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
   cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
-  cases.push_back({{"fault", "exit", "breakpoint"}, row + "\n", access});
+  cases.push_back({{"fault", "exit", "trap"}, row + "\n", access});
   cases.push_back({{"raised", "completion", "null"}, row, access});
   cases.push_back(
-      {{"fault", "completion", "illegal"}, row, report("PROGRAM_ERROR : unhandled signal")});
+      {{"fault", "completion", "trap"}, row, report("PROGRAM_ERROR : unhandled signal")});
   for (const report_fault_case& c : cases) {
     run_options options;
     options.args = c.args;
@@ -278,7 +278,7 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
       {"sigaction", "table", pipe, table, 0},
       {"sigaction", "null", pipe, killed, SIGSEGV},
       {"sigaction=11",
-       "illegal",
+       "trap",
        pipe,
        {"   1 - \n", report("PROGRAM_ERROR : unhandled signal"), 1},
        0},
