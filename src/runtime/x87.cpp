@@ -6,8 +6,10 @@
 
 namespace platform {
 
+// The reset without its wait: code before it may have left an exception flagged and unmasked,
+// which the waiting form would raise before resetting.
 void init_float() {
-  asm volatile("finit" ::: "memory");
+  asm volatile("fninit" ::: "memory");
 }
 
 std::uint32_t float_control_word() {

@@ -130,7 +130,12 @@ TEST(RealImage, LargestFieldsFitTheWorkArea) {
             254u + 1 + 1 + 255 + 1 + 1 + 254);
 }
 
+// Whatever the unit holds: a hostile mode, and an exception flagged before it was unmasked, which
+// the x87 raises at its next waiting instruction.
 TEST(RealImage, ResetsTheFloatingPointUnitFirst) {
+  volatile long double zero = 0.0L;
+  volatile long double invalid = zero / zero;
+  static_cast<void>(invalid);
   platform::set_float_control_word(hostile_float_mode);
   EXPECT_EQ(table_image(1.0f / 256), "  0.0039063");
   EXPECT_EQ(platform::float_control_word(), reset_float_mode);
