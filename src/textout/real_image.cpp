@@ -75,8 +75,8 @@ scaled magnitude(extended_real v) {
 }
 
 // Brings c.x from below 10^(S-1) (`up`, multiplying) or from 10^S and above (dividing) into
-// [10^(S-1), 10^S): 10^22 at a time while that stays short of the range, then by the bisection
-// over the powers 10^1 .. 10^22 that ends one step past the range at the most.
+// [10^(S-1), 10^S): by 10^22 while that stays short of the range, then by a bisection over the
+// powers 10^1 .. 10^22, which moves one power of ten more, or back, where it closes outside it.
 template <bool up>
 [[gnu::cold]] void approach(scaled& c, value low, value high) {
   const auto moved = [](value y, int m) {
