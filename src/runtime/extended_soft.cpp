@@ -12,7 +12,9 @@ using u64 = std::uint64_t;
 using normal_arithmetic::infinity;
 using normal_arithmetic::normalise;
 using normal_arithmetic::round_pack;
+using normal_arithmetic::shift_right_jam;
 using normal_arithmetic::sign_bit;
+using normal_arithmetic::u128_words;
 using normal_arithmetic::unpack;
 using normal_arithmetic::unpacked;
 
@@ -117,6 +119,27 @@ int compare(extended_real a, extended_real b) {
 }
 
 }  // namespace
+
+// A value under the normal range, shifted right to the exponent of the smallest normal and
+// rounded there. An Extended denormal that the rounding has not carried up to the smallest
+// normal is stored with the exponent field 0; a Single real's exponent field holds 0 for its
+// subnormals as it is.
+template <int precision>
+normal_arithmetic::packed<precision> normal_arithmetic::round_pack_denormal(bool sign, int exponent,
+                                                                            u64 significand,
+                                                                            u64 extra) {
+  const u128_words denormal = shift_right_jam(significand, extra, 1 - exponent);
+  auto result = round_pack<precision>(sign, 1, denormal.high, denormal.low);
+  if constexpr (precision == 64) {
+    if ((result.significand & extended_integer_bit) == 0) result.sign_exponent = sign_bit(sign);
+  }
+  return result;
+}
+
+template normal_arithmetic::packed<64> normal_arithmetic::round_pack_denormal<64>(bool, int, u64,
+                                                                                  u64);
+template normal_arithmetic::packed<24> normal_arithmetic::round_pack_denormal<24>(bool, int, u64,
+                                                                                  u64);
 
 extended_real general::from_single(float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);

@@ -78,10 +78,13 @@ bool equal(extended_real a, extended_real b);
 }
 
 [[gnu::always_inline]] inline float to_single(extended_real v) {
-  if (!normal(v)) return general::to_single(v);
-  const normal_arithmetic::unpacked u = normal_arithmetic::unpack(v);
-  return std::bit_cast<float>(normal_arithmetic::round_pack<24>(
-      u.sign, u.exponent - extended_bias + 127, u.significand, 0));
+  // The Single real's biased exponent for this value. Outside its normal range the general
+  // routine rounds it, so that here the compiler knows the result finite and normal or a carry
+  // to infinity at the most.
+  const int e = static_cast<int>(biased_exponent(v)) - extended_bias + 127;
+  if (!normal(v) || e < 1 || e > 254) return general::to_single(v);
+  return std::bit_cast<float>(
+      normal_arithmetic::round_pack<24>(negative(v), e, v.significand, 0));
 }
 
 [[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {

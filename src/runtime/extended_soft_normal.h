@@ -77,22 +77,22 @@ struct u128_words {
 template <int precision>
 using packed = std::conditional_t<precision == 64, extended_real, std::uint32_t>;
 
+template <int precision>
+packed<precision> round_pack_denormal(bool sign, int exponent, u64 significand, u64 extra);
+
 // The one place that rounds: the value significand:extra * 2^(exponent - 63), the significand
 // normalised and `exponent` biased as the target format biases it (below 1 for a value under
 // its normal range), rounded to `precision` significant bits, 64 for an Extended real and 24 for
-// a Single real, to nearest with ties to even, and packed. Under the normal range the value is
-// first denormalised, so that it is rounded once, as the unit rounds a denormal result with
-// underflow masked; beyond the range it overflows to an infinity.
+// a Single real, to nearest with ties to even, and packed; beyond the range it overflows to an
+// infinity. A value under the normal range goes out of line to be denormalised first and comes
+// back here with the exponent of the smallest normal, 1, so that it is rounded once, as the unit
+// rounds a denormal result with underflow masked.
 template <int precision>
 [[gnu::always_inline]] inline packed<precision> round_pack(bool sign, int exponent, u64 significand,
                                                            u64 extra) {
   static_assert(precision == 64 || precision == 24);
-  if (exponent < 1) [[unlikely]] {
-    const u128_words denormal = shift_right_jam(significand, extra, 1 - exponent);
-    significand = denormal.high;
-    extra = denormal.low;
-    exponent = 1;
-  }
+  if (exponent < 1) [[unlikely]]
+    return round_pack_denormal<precision>(sign, exponent, significand, extra);
   u64 kept = significand;
   if constexpr (precision < 64) {
     kept = significand >> (64 - precision);
@@ -101,7 +101,7 @@ template <int precision>
   // Without a branch: which way the discarded bits go is as good as random.
   const u64 rounded = kept + rounds_up(kept, extra);
   if constexpr (precision == 64) {
-    // A carry out of the top bit; a denormal has none, as its top bit is clear.
+    // The carry out of the top bit; a denormal, whose top bit is clear, has none.
     const bool carry = rounded < kept;
     kept = rounded;
     if (carry) [[unlikely]] {
@@ -110,10 +110,7 @@ template <int precision>
     }
     if (exponent >= extended_max_exponent) [[unlikely]]
       return infinity(sign);
-    // A denormal that its rounding has not carried up to the smallest normal keeps the
-    // exponent field 0.
-    const int field = (kept & extended_integer_bit) != 0 ? exponent : 0;
-    return {kept, static_cast<std::uint16_t>(sign_bit(sign) | field)};
+    return {kept, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
   } else {
     // A Single real stores no integer bit: the exponent goes in one below, and the integer bit,
     // or a carry out of the 24 bits, adds the one (a subnormal has none); up to infinity at the
