@@ -115,10 +115,12 @@ template <int precision>
     // A Single real stores no integer bit: the exponent goes in one below, and the integer bit,
     // or a carry out of the 24 bits, adds the one (a subnormal has none); up to infinity at the
     // top.
-    const u64 magnitude = (static_cast<u64>(exponent - 1) << (precision - 1)) + rounded;
     const std::uint32_t sign_field = sign ? 0x80000000u : 0;
-    return sign_field |
-           (magnitude >= 0x7F800000u ? 0x7F800000u : static_cast<std::uint32_t>(magnitude));
+    if (exponent > 0xFE) [[unlikely]]
+      return sign_field | 0x7F800000u;
+    const std::uint32_t magnitude = (static_cast<std::uint32_t>(exponent - 1) << (precision - 1)) +
+                                    static_cast<std::uint32_t>(rounded);
+    return sign_field | (magnitude >= 0x7F800000u ? 0x7F800000u : magnitude);
   }
 }
 
