@@ -42,7 +42,9 @@ int unbiased_exponent(extended_real v) {
 // The decimal core: a magnitude as an integer and a power of ten, rounded as each notation
 // rounds, and nothing of how it is laid out.
 
-// |v| as digits * 10^exponent, digits below 10^18; a zero is 0 * 10^0.
+// |v| as digits * 10^exponent, with at most 18 significant digits (10^18 itself where a half
+// carries a fixed-notation value to it); a zero is 0 * 10^0, which each notation lays out as
+// the zero it is.
 struct decimal {
   std::uint64_t digits;
   int exponent;
@@ -181,8 +183,8 @@ bool single_real_decimal(extended_real v, int F, decimal& d) {
 // |v| * 10^F rounded to an integer, by Extended operations: the powers of ten go in up to 10^22
 // at a time, and once the magnitude reaches 10^18 only 18 significant digits are taken, the
 // power of ten left over going to the exponent. The table program never comes here
-// (single_real_decimal takes all its values), so this path and the ones below it are built for
-// size.
+// (single_real_decimal takes all its values), so it is built for size, as the exponent
+// notation's core is.
 [[gnu::cold]] decimal scaled_decimal(extended_real v, int F) {
   scaled c = magnitude(v);
   int pending = F;  // powers of ten still to multiply in
