@@ -9,13 +9,18 @@ namespace {
 
 using u64 = std::uint64_t;
 
-using normal_arithmetic::add_magnitudes;
-using normal_arithmetic::half;
 using normal_arithmetic::infinity;
+using normal_arithmetic::normalise;
 using normal_arithmetic::round_pack;
+using normal_arithmetic::shift_right_jam;
 using normal_arithmetic::sign_bit;
-using normal_arithmetic::subtract_magnitudes;
+using normal_arithmetic::u128_words;
+using normal_arithmetic::unpack;
 using normal_arithmetic::unpacked;
+
+// The special cases: the classes of encodings other than finite numbers, and what an operation
+// gives for them. The operations below settle these first; every finite nonzero operand, a
+// denormal or a pseudo-denormal included, then takes the normal path, normalised.
 
 constexpr u64 quiet_bit = u64{1} << 62;
 // The unit's answer to an invalid operation: negative, quiet, no payload.
@@ -48,27 +53,8 @@ extended_real signed_zero(bool sign) {
   return {0, sign_bit(sign)};
 }
 
-unpacked unpack(extended_real v) {
-  const int e = biased_exponent(v) == 0 ? 1 : static_cast<int>(biased_exponent(v));
-  const int shift = std::countl_zero(v.significand);
-  return {negative(v), e - shift, v.significand << shift};
-}
-
-// Shifts significand:extra right by n >= 1 bits; whatever leaves the extra word sets its lowest
-// bit, so that the extra word still says whether the value lies below, at or above a half.
-void shift_right_jam(u64& significand, u64& extra, int n) {
-  const u64 sticky = extra != 0 ? 1 : 0;
-  if (n < 64) {
-    extra = (significand << (64 - n)) | (extra >> n) | ((extra << (64 - n)) != 0 ? 1 : 0);
-    significand >>= n;
-  } else {
-    extra = (n == 64 ? significand : (significand != 0 ? 1 : 0)) | sticky;
-    significand = 0;
-  }
-}
-
-extended_real round_pack(const unpacked& v) {
-  return round_pack(v.sign, v.exponent, v.significand, 0);
+bool takes_nan_path(extended_real a, extended_real b) {
+  return invalid_encoding(a) || invalid_encoding(b) || is_nan(a) || is_nan(b);
 }
 
 // The result of an operation with a NaN or an invalid operand. An invalid encoding gives the
@@ -86,24 +72,30 @@ extended_real propagate_nan(extended_real a, extended_real b) {
   return quiet(a_nan ? a : b);
 }
 
-bool takes_nan_path(extended_real a, extended_real b) {
-  return invalid_encoding(a) || invalid_encoding(b) || is_nan(a) || is_nan(b);
+// A finite nonzero value as the normal path takes it.
+unpacked normalised(extended_real v) {
+  return normalise(unpack(v));
+}
+
+// An exact value as the unit stores it: a denormal as a denormal, anything else normal.
+extended_real repacked(const unpacked& u) {
+  return round_pack<64>(u.sign, u.exponent, u.significand, 0);
 }
 
 // a + b, or a - b when b's sign is to be turned.
 extended_real add_signed(extended_real a, extended_real b, bool turn_b) {
-  if (normal(a) && normal(b)) return normal_arithmetic::add_signed(a, b, turn_b);
   if (takes_nan_path(a, b)) return propagate_nan(a, b);
   const bool sign_a = negative(a), sign_b = negative(b) != turn_b;
   if (is_infinity(a)) return is_infinity(b) && sign_a != sign_b ? default_nan : a;
   if (is_infinity(b)) return infinity(sign_b);
   if (is_zero(a) && is_zero(b)) return signed_zero(sign_a && sign_b);
-  if (is_zero(b)) return round_pack(unpack(a));
-  unpacked ub = unpack(b);
+  // A zero added leaves the other operand, as the unit stores a result: a pseudo-denormal
+  // comes out as the normal number it is.
+  if (is_zero(b)) return repacked(normalised(a));
+  unpacked ub = normalised(b);
   ub.sign = sign_b;
-  if (is_zero(a)) return round_pack(ub);
-  const unpacked ua = unpack(a);
-  return sign_a == sign_b ? add_magnitudes(sign_a, ua, ub) : subtract_magnitudes(sign_a, ua, ub);
+  if (is_zero(a)) return repacked(ub);
+  return normal_arithmetic::add_unpacked(normalised(a), ub);
 }
 
 bool ordered(extended_real a, extended_real b) {
@@ -128,16 +120,26 @@ int compare(extended_real a, extended_real b) {
 
 }  // namespace
 
-extended_real normal_arithmetic::round_pack_denormal(bool sign, int exponent, u64 significand,
-                                                     u64 extra) {
-  shift_right_jam(significand, extra, 1 - exponent);
-  exponent = 0;
-  if (extra > half || (extra == half && (significand & 1) != 0)) {
-    ++significand;  // below 2^63 after the shift, so it cannot wrap
-    if ((significand & extended_integer_bit) != 0) exponent = 1;
+// A value under the normal range, shifted right to the exponent of the smallest normal and
+// rounded there. An Extended denormal that the rounding has not carried up to the smallest
+// normal is stored with the exponent field 0; a Single real's exponent field holds 0 for its
+// subnormals as it is.
+template <int precision>
+normal_arithmetic::packed<precision> normal_arithmetic::round_pack_denormal(bool sign, int exponent,
+                                                                            u64 significand,
+                                                                            u64 extra) {
+  const u128_words denormal = shift_right_jam(significand, extra, 1 - exponent);
+  auto result = round_pack<precision>(sign, 1, denormal.high, denormal.low);
+  if constexpr (precision == 64) {
+    if ((result.significand & extended_integer_bit) == 0) result.sign_exponent = sign_bit(sign);
   }
-  return {significand, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
+  return result;
 }
+
+template normal_arithmetic::packed<64> normal_arithmetic::round_pack_denormal<64>(bool, int, u64,
+                                                                                  u64);
+template normal_arithmetic::packed<24> normal_arithmetic::round_pack_denormal<24>(bool, int, u64,
+                                                                                  u64);
 
 extended_real general::from_single(float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);
@@ -170,17 +172,9 @@ float general::to_single(extended_real v) {
     return std::bit_cast<float>(sign | 0x7FC00000u | payload);
   }
   if (is_zero(v)) return std::bit_cast<float>(sign);
-  const unpacked u = unpack(v);
-  // The Single real's biased exponent for this value, 0 and below for its subnormals.
-  const int e = u.exponent - extended_bias + 127;
-  if (e >= 0xFF) return std::bit_cast<float>(sign | 0x7F800000u);
-  u64 kept = u.significand, extra = 0;
-  shift_right_jam(kept, extra, 40 + (e < 1 ? 1 - e : 0));
-  if (extra > half || (extra == half && (kept & 1) != 0)) ++kept;
-  // A carry out of the 24 bits moves into the exponent field, up to infinity at the top.
-  const auto magnitude =
-      static_cast<std::uint32_t>((e < 1 ? 0 : static_cast<u64>(e - 1) << 23) + kept);
-  return std::bit_cast<float>(sign | (magnitude >= 0x7F800000u ? 0x7F800000u : magnitude));
+  const unpacked u = normalised(v);
+  return std::bit_cast<float>(
+      round_pack<24>(u.sign, u.exponent - extended_bias + 127, u.significand, 0));
 }
 
 extended_real general::add(extended_real a, extended_real b) {
@@ -193,26 +187,22 @@ extended_real general::sub(extended_real a, extended_real b) {
 
 extended_real general::mul(extended_real a, extended_real b) {
   const bool sign = negative(a) != negative(b);
-  if (!normal(a) || !normal(b)) {
-    if (takes_nan_path(a, b)) return propagate_nan(a, b);
-    if (is_infinity(a) || is_infinity(b)) {
-      return is_zero(a) || is_zero(b) ? default_nan : infinity(sign);
-    }
-    if (is_zero(a) || is_zero(b)) return signed_zero(sign);
+  if (takes_nan_path(a, b)) return propagate_nan(a, b);
+  if (is_infinity(a) || is_infinity(b)) {
+    return is_zero(a) || is_zero(b) ? default_nan : infinity(sign);
   }
-  return normal_arithmetic::multiply(sign, unpack(a), unpack(b));
+  if (is_zero(a) || is_zero(b)) return signed_zero(sign);
+  return normal_arithmetic::multiply(sign, normalised(a), normalised(b));
 }
 
 extended_real general::div(extended_real a, extended_real b) {
   const bool sign = negative(a) != negative(b);
-  if (!normal(a) || !normal(b)) {
-    if (takes_nan_path(a, b)) return propagate_nan(a, b);
-    if (is_infinity(a)) return is_infinity(b) ? default_nan : infinity(sign);
-    if (is_infinity(b)) return signed_zero(sign);
-    if (is_zero(b)) return is_zero(a) ? default_nan : infinity(sign);
-    if (is_zero(a)) return signed_zero(sign);
-  }
-  return normal_arithmetic::divide(sign, unpack(a), unpack(b));
+  if (takes_nan_path(a, b)) return propagate_nan(a, b);
+  if (is_infinity(a)) return is_infinity(b) ? default_nan : infinity(sign);
+  if (is_infinity(b)) return signed_zero(sign);
+  if (is_zero(b)) return is_zero(a) ? default_nan : infinity(sign);
+  if (is_zero(a)) return signed_zero(sign);
+  return normal_arithmetic::divide(sign, normalised(a), normalised(b));
 }
 
 bool general::less(extended_real a, extended_real b) {
@@ -231,7 +221,7 @@ std::int64_t general::integer_part(extended_real v) {
   constexpr std::int64_t indefinite = INT64_MIN;
   if (takes_nan_path(v, v) || is_infinity(v)) return indefinite;
   if (is_zero(v)) return 0;
-  const unpacked u = unpack(v);
+  const unpacked u = normalised(v);
   const int e = u.exponent - extended_bias;  // v = significand * 2^(e - 63)
   if (e < 0) return 0;
   if (e >= 63) return indefinite;

@@ -53,6 +53,14 @@ bool equal(extended_real a, extended_real b);
   return biased_exponent(v) == 0 && v.significand == 0;
 }
 
+[[gnu::always_inline]] inline extended_real negate(extended_real v) {
+  return {v.significand, static_cast<std::uint16_t>(v.sign_exponent ^ 0x8000)};
+}
+
+[[gnu::always_inline]] inline extended_real abs(extended_real v) {
+  return {v.significand, static_cast<std::uint16_t>(v.sign_exponent & 0x7FFF)};
+}
+
 [[gnu::always_inline]] inline extended_real from_integer(std::int32_t n) {
   const std::uint64_t magnitude =
       n < 0 ? 0 - static_cast<std::uint64_t>(std::int64_t{n}) : static_cast<std::uint64_t>(n);
@@ -70,17 +78,13 @@ bool equal(extended_real a, extended_real b);
 }
 
 [[gnu::always_inline]] inline float to_single(extended_real v) {
-  // The Single real's biased exponent for this value.
+  // The Single real's biased exponent for this value. Outside its normal range the general
+  // routine rounds it, so that here the compiler knows the result finite and normal or a carry
+  // to infinity at the most.
   const int e = static_cast<int>(biased_exponent(v)) - extended_bias + 127;
   if (!normal(v) || e < 1 || e > 254) return general::to_single(v);
-  std::uint64_t kept = v.significand >> 40;
-  const std::uint64_t rest = v.significand & ((std::uint64_t{1} << 40) - 1);
-  kept += normal_arithmetic::rounds_up(kept, rest << 24);
-  // A carry out of the 24 bits moves into the exponent field, up to infinity at the top.
-  const auto magnitude =
-      static_cast<std::uint32_t>((static_cast<std::uint64_t>(e - 1) << 23) + kept);
-  const std::uint32_t sign = negative(v) ? 0x80000000u : 0;
-  return std::bit_cast<float>(sign | (magnitude >= 0x7F800000u ? 0x7F800000u : magnitude));
+  return std::bit_cast<float>(
+      normal_arithmetic::round_pack<24>(negative(v), e, v.significand, 0));
 }
 
 [[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {
@@ -88,7 +92,8 @@ bool equal(extended_real a, extended_real b);
     if (normal(a) && is_zero(b)) return a;
     return general::add(a, b);
   }
-  return normal_arithmetic::add_signed(a, b, false);
+  return normal_arithmetic::add_unpacked(normal_arithmetic::unpack(a),
+                                         normal_arithmetic::unpack(b));
 }
 
 [[gnu::always_inline]] inline extended_real sub(extended_real a, extended_real b) {
@@ -96,28 +101,20 @@ bool equal(extended_real a, extended_real b);
     if (normal(a) && is_zero(b)) return a;
     return general::sub(a, b);
   }
-  return normal_arithmetic::add_signed(a, b, true);
+  return normal_arithmetic::add_unpacked(normal_arithmetic::unpack(a),
+                                         normal_arithmetic::unpack(negate(b)));
 }
 
 [[gnu::always_inline]] inline extended_real mul(extended_real a, extended_real b) {
   if (!normal(a) || !normal(b)) return general::mul(a, b);
-  return normal_arithmetic::multiply(negative(a) != negative(b),
-                                     normal_arithmetic::unpack_normal(a),
-                                     normal_arithmetic::unpack_normal(b));
+  return normal_arithmetic::multiply(negative(a) != negative(b), normal_arithmetic::unpack(a),
+                                     normal_arithmetic::unpack(b));
 }
 
 [[gnu::always_inline]] inline extended_real div(extended_real a, extended_real b) {
   if (!normal(a) || !normal(b)) return general::div(a, b);
-  return normal_arithmetic::divide(negative(a) != negative(b), normal_arithmetic::unpack_normal(a),
-                                   normal_arithmetic::unpack_normal(b));
-}
-
-[[gnu::always_inline]] inline extended_real negate(extended_real v) {
-  return {v.significand, static_cast<std::uint16_t>(v.sign_exponent ^ 0x8000)};
-}
-
-[[gnu::always_inline]] inline extended_real abs(extended_real v) {
-  return {v.significand, static_cast<std::uint16_t>(v.sign_exponent & 0x7FFF)};
+  return normal_arithmetic::divide(negative(a) != negative(b), normal_arithmetic::unpack(a),
+                                   normal_arithmetic::unpack(b));
 }
 
 // Normal or a zero of either sign: the values the comparisons order without the general

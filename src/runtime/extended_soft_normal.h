@@ -1,11 +1,13 @@
 // The integer arithmetic of the Extended real on normal operands, the case every operation
 // meets all the time: written out here so that each use compiles it whole, with no call on the
-// way. What lies outside the normal range on the way out (a result below it) is rounded by an
-// out-of-line routine; every other encoding never gets here.
+// way. Its primitives are the arithmetic's only ones, shared with the general routines of
+// extended_soft.cpp: one unpacker, one jamming right shift, and round_pack, which rounds and
+// packs every result, to either precision, denormals and overflow included.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/extended_fields.h"
 
@@ -13,15 +15,27 @@ namespace extended_soft::normal_arithmetic {
 
 using u64 = std::uint64_t;
 
-inline constexpr u64 half = extended_integer_bit;  // of the bits below the last kept one
-
-// A finite nonzero number with its significand normalised: v = significand * 2^(exponent - bias
-// - 63). A denormal or pseudo-denormal has the exponent of the smallest normal, 1, before that.
+// A finite value as sign, biased exponent and significand: v = significand * 2^(exponent - bias
+// - 63). As unpack gives it, the fields as stored; normalise then brings a denormal's or a
+// pseudo-denormal's significand to the top of the word.
 struct unpacked {
   bool sign;
   int exponent;
   u64 significand;
 };
+
+[[gnu::always_inline]] constexpr unpacked unpack(extended_real v) {
+  return {negative(v), static_cast<int>(biased_exponent(v)), v.significand};
+}
+
+// A value with an exponent field of 0 has the exponent of the smallest normal, 1; a significand
+// without its top bit is shifted up to it, the exponent lowered to match (below 1 for a
+// denormal). A normal value is left as it is. The significand is not 0.
+[[gnu::always_inline]] constexpr unpacked normalise(unpacked u) {
+  if (u.exponent == 0) u.exponent = 1;
+  const int shift = std::countl_zero(u.significand);
+  return {u.sign, u.exponent - shift, u.significand << shift};
+}
 
 [[gnu::always_inline]] constexpr std::uint16_t sign_bit(bool sign) {
   return sign ? 0x8000 : 0;
@@ -31,48 +45,82 @@ struct unpacked {
   return {extended_integer_bit, static_cast<std::uint16_t>(sign_bit(sign) | extended_max_exponent)};
 }
 
-// Below the normal range the value is first denormalised, so that it is rounded only once, as
-// the unit rounds a denormal result with underflow masked.
-extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 extra);
+// A 128-bit quantity as two words.
+struct u128_words {
+  u64 high, low;
+};
 
-// Whether kept:extra, to nearest with ties to even, rounds up, extra being the discarded bits
-// aligned to the top of the word.
+// high:low shifted right by n >= 0 bits; whatever leaves the low word sets its lowest bit, so
+// that the low word still says whether the discarded part lies below, at or above a half, and
+// whether it is zero.
+[[gnu::always_inline]] constexpr u128_words shift_right_jam(u64 high, u64 low, int n) {
+  // (w << 1) << (63 - k) is w << (64 - k) in two steps: 0 for k = 0, not a shift by 64.
+  if (n < 64) {
+    return {high >> n,
+            ((high << 1) << (63 - n)) | (low >> n) | (((low << 1) << (63 - n)) != 0 ? 1 : 0)};
+  }
+  if (n < 128) {
+    const int k = n - 64;
+    return {0, (high >> k) | ((((high << 1) << (63 - k)) | low) != 0 ? 1 : 0)};
+  }
+  return {0, (high | low) != 0 ? u64{1} : 0};
+}
+
+// Whether kept:extra rounds up, to nearest with ties to even, extra being the discarded bits
+// aligned to the top of its word.
 [[gnu::always_inline]] constexpr u64 rounds_up(u64 kept, u64 extra) {
+  constexpr u64 half = u64{1} << 63;
   return static_cast<u64>((extra > half) | ((extra == half) & ((kept & 1) != 0)));
 }
 
-// The one place that rounds: significand:extra, normalised, with biased exponent `exponent`
-// (below 1 for a value under the normal range), to 64 bits, to nearest with ties to even; beyond
-// the range it overflows to an infinity.
-[[gnu::always_inline]] inline extended_real round_pack(bool sign, int exponent, u64 significand,
-                                                       u64 extra) {
-  if (exponent <= 0) [[unlikely]]
-    return round_pack_denormal(sign, exponent, significand, extra);
-  // Without a branch: which way the discarded bits go is as good as random.
-  significand += rounds_up(significand, extra);
-  if (significand == 0) [[unlikely]] {
-    significand = extended_integer_bit;
-    ++exponent;
-  }
-  if (exponent >= extended_max_exponent) [[unlikely]]
-    return infinity(sign);
-  return {significand, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
-}
+// What round_pack packs a result into: the Extended real, or the bits of a Single real.
+template <int precision>
+using packed = std::conditional_t<precision == 64, extended_real, std::uint32_t>;
 
-// The significand of the smaller operand brought to the larger one's exponent, n >= 0 bits to the
-// right, as high:low; what leaves the low word sets its lowest bit. Exact up to n = 64. Past 127
-// bits the operand is only a nonzero amount below a quarter of the last place, as it is at 127.
-[[gnu::always_inline]] inline void align(u64 significand, int n, u64& high, u64& low) {
-  if (n > 127) n = 127;
-  if (n < 64) {
-    high = significand >> n;
-    low = (significand << 1) << (63 - n);  // in two steps: 0 for n = 0, not a shift by 64
-  } else if (n == 64) {
-    high = 0;
-    low = significand;
+template <int precision>
+packed<precision> round_pack_denormal(bool sign, int exponent, u64 significand, u64 extra);
+
+// The one place that rounds: the value significand:extra * 2^(exponent - 63), the significand
+// normalised and `exponent` biased as the target format biases it (below 1 for a value under
+// its normal range), rounded to `precision` significant bits, 64 for an Extended real and 24 for
+// a Single real, to nearest with ties to even, and packed; beyond the range it overflows to an
+// infinity. A value under the normal range goes out of line to be denormalised first and comes
+// back here with the exponent of the smallest normal, 1, so that it is rounded once, as the unit
+// rounds a denormal result with underflow masked.
+template <int precision>
+[[gnu::always_inline]] inline packed<precision> round_pack(bool sign, int exponent, u64 significand,
+                                                           u64 extra) {
+  static_assert(precision == 64 || precision == 24);
+  if (exponent < 1) [[unlikely]]
+    return round_pack_denormal<precision>(sign, exponent, significand, extra);
+  u64 kept = significand;
+  if constexpr (precision < 64) {
+    kept = significand >> (64 - precision);
+    extra = (significand << precision) | (extra != 0 ? 1 : 0);
+  }
+  // Without a branch: which way the discarded bits go is as good as random.
+  const u64 rounded = kept + rounds_up(kept, extra);
+  if constexpr (precision == 64) {
+    // The carry out of the top bit; a denormal, whose top bit is clear, has none.
+    const bool carry = rounded < kept;
+    kept = rounded;
+    if (carry) [[unlikely]] {
+      kept = extended_integer_bit;
+      ++exponent;
+    }
+    if (exponent >= extended_max_exponent) [[unlikely]]
+      return infinity(sign);
+    return {kept, static_cast<std::uint16_t>(sign_bit(sign) | exponent)};
   } else {
-    high = 0;
-    low = (significand >> (n - 64)) | ((significand << (128 - n)) != 0 ? 1 : 0);
+    // A Single real stores no integer bit: the exponent goes in one below, and the integer bit,
+    // or a carry out of the 24 bits, adds the one (a subnormal has none); up to infinity at the
+    // top.
+    const std::uint32_t sign_field = sign ? 0x80000000u : 0;
+    if (exponent > 0xFE) [[unlikely]]
+      return sign_field | 0x7F800000u;
+    const std::uint32_t magnitude = (static_cast<std::uint32_t>(exponent - 1) << (precision - 1)) +
+                                    static_cast<std::uint32_t>(rounded);
+    return sign_field | (magnitude >= 0x7F800000u ? 0x7F800000u : magnitude);
   }
 }
 
@@ -84,26 +132,28 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
   b = second;
 }
 
+// The sum of the magnitudes of a and b (normalised), with the given sign.
 [[gnu::always_inline]] inline extended_real add_magnitudes(bool sign, unpacked a, unpacked b) {
   order(a.exponent < b.exponent, a, b);
-  u64 high, low;
-  align(b.significand, a.exponent - b.exponent, high, low);
-  u64 sum = a.significand + high;
+  // The smaller operand at the larger one's exponent.
+  const u128_words aligned = shift_right_jam(b.significand, 0, a.exponent - b.exponent);
+  u64 sum = a.significand + aligned.high, low = aligned.low;
   // The carry out of the top bit, taken by selection rather than a branch.
   const bool carry = sum < a.significand;
   low = carry ? (low >> 1) | (sum << 63) | (low & 1) : low;
   sum = carry ? (sum >> 1) | extended_integer_bit : sum;
-  return round_pack(sign, a.exponent + carry, sum, low);
+  return round_pack<64>(sign, a.exponent + carry, sum, low);
 }
 
+// The difference of the magnitudes of a and b (normalised), the sign a's unless b is the larger.
 [[gnu::always_inline]] inline extended_real subtract_magnitudes(bool sign, unpacked a, unpacked b) {
   if (a.exponent == b.exponent && a.significand == b.significand) return {0, 0};
   const bool below =
       a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
   order(below, a, b);
   sign = sign != below;
-  u64 high, low;
-  align(b.significand, a.exponent - b.exponent, high, low);
+  const u128_words aligned = shift_right_jam(b.significand, 0, a.exponent - b.exponent);
+  u64 high = aligned.high, low = aligned.low;
   // (a.significand : 0) - (high : low)
   const u64 borrow = low != 0 ? 1 : 0;
   low = 0 - low;
@@ -115,19 +165,15 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
     low = 0;
   } else {
     shift = std::countl_zero(high);
-    high = (high << shift) | ((low >> 1) >> (63 - shift));  // in two steps, as in align
+    high = (high << shift) | ((low >> 1) >> (63 - shift));  // in two steps: no shift by 64
     low <<= shift;
   }
-  return round_pack(sign, a.exponent - shift, high, low);
+  return round_pack<64>(sign, a.exponent - shift, high, low);
 }
 
-// a + b, or a - b when b's sign is to be turned, for normal a and b.
-[[gnu::always_inline]] inline extended_real add_signed(extended_real a, extended_real b,
-                                                       bool turn_b) {
-  const bool sign_b = negative(b) != turn_b;
-  const unpacked ua = {negative(a), static_cast<int>(biased_exponent(a)), a.significand};
-  const unpacked ub = {sign_b, static_cast<int>(biased_exponent(b)), b.significand};
-  return ua.sign == sign_b ? add_magnitudes(ua.sign, ua, ub) : subtract_magnitudes(ua.sign, ua, ub);
+// a + b (normalised), the magnitudes added or subtracted as the signs say.
+[[gnu::always_inline]] inline extended_real add_unpacked(const unpacked& a, const unpacked& b) {
+  return a.sign == b.sign ? add_magnitudes(a.sign, a, b) : subtract_magnitudes(a.sign, a, b);
 }
 
 // The 128-bit product of two 64-bit words: one instruction where the compiler has a 128-bit
@@ -147,7 +193,7 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
 #endif
 }
 
-// The product of normal significands: a.significand * b.significand * 2^(...), rounded.
+// The product of normalised significands, rounded.
 [[gnu::always_inline]] inline extended_real multiply(bool sign, const unpacked& a,
                                                      const unpacked& b) {
   u64 high, low;
@@ -158,7 +204,7 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
     low <<= 1;
     --exponent;
   }
-  return round_pack(sign, exponent, high, low);
+  return round_pack<64>(sign, exponent, high, low);
 }
 
 // (u1 : u0) / v for a v with its top bit set and u1 < v, from two 64-by-32-bit divisions with
@@ -193,7 +239,7 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
   return rest == 0 ? 0 : rest > divisor - rest ? 0xC000000000000000u : 1;
 }
 
-// The quotient of normal significands, brought into [2^63, 2^64), rounded.
+// The quotient of normalised significands, brought into [2^63, 2^64), rounded.
 [[gnu::always_inline]] inline extended_real divide(bool sign, const unpacked& a,
                                                    const unpacked& b) {
   int exponent = a.exponent - b.exponent + extended_bias;
@@ -222,11 +268,7 @@ extended_real round_pack_denormal(bool sign, int exponent, u64 significand, u64 
     q = divide_128(high, low, b.significand, rest);
     extra = remainder_extra(rest, b.significand);
   }
-  return round_pack(sign, exponent, q, extra);
-}
-
-[[gnu::always_inline]] constexpr unpacked unpack_normal(extended_real v) {
-  return {negative(v), static_cast<int>(biased_exponent(v)), v.significand};
+  return round_pack<64>(sign, exponent, q, extra);
 }
 
 }  // namespace extended_soft::normal_arithmetic

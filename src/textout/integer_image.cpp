@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "textout/decimal_digits.h"
 
 namespace {
 
@@ -23,21 +24,12 @@ int pad_to_width(char* s, int start, int p, field width) {
   return start + width;
 }
 
-int decimal_length(std::uint64_t v) {
-  int n = 1;
-  for (std::uint64_t bound = 10; n < 20 && v >= bound; bound *= 10) ++n;
-  return n;
-}
-
 // The digits go straight to their places, from the last one back.
 template <typename Unsigned>
 int append_digits(Unsigned v, char* s, int p) {
-  const int end = p + decimal_length(v);
-  for (int k = end - 1; k >= p; --k) {
-    s[k] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-  return end;
+  const int n = decimal_length(v);
+  put_last_digits(v, s, p, n);
+  return p + n;
 }
 
 int put_blanks(char* s, int p, int n) {

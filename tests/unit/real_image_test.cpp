@@ -78,6 +78,16 @@ TEST(RealImage, OtherFields) {
       {{0, 0}, 3, 2, 3, "  0.00E+00"},
       {{0, 0}, 1, 0, 1, "0.0E+0"},  // aft 0 still gives one digit; at least one exponent digit
       {ratio(5, 2), 1, 0, 0, "2.5"},
+      // 18 significant digits, then zeros up to the point, right-justified all the same.
+      {extended_soft::from_single(1e20f), 25, 1, 0, "    100000002004087734000.0"},
+      {extended_soft::from_single(-1e20f), 25, 1, 0, "   -100000002004087734000.0"},
+      // More than 17 digits after the point: the significant ones deep in the fraction, zeros
+      // after them.
+      {power_of_two(-10), 3, 25, 0, "  0.0009765625000000000000000"},
+      {power_of_two(-10, true), 1, 18, 0, "-0.000976562500000000"},
+      // The Extended real next below 10, times 10^17 and rounded, is just short of 10^18; its
+      // half carries it to 10^18, a nineteenth digit and a second one before the point.
+      {{0x9FFFFFFFFFFFFFFFu, 0x4002}, 3, 17, 0, " 10.00000000000000000"},
       {ratio(1, 4), 0, 1, 0, "0.3"},  // fore 0 still shows the leading zero
       {ratio(-7, 1), 0, 1, 0, "-7.0"},
       {ratio(19, 2), 1, 0, 2, "9.5E+0"},
