@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/extended_soft.h"
-#include "runtime/extended_x87.h"
-#include "runtime/platform.h"
+#include "extended/extended_soft.h"
+#include "extended/extended_x87.h"
+#include "platform/float_mode.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/extended_soft.h"
+#include "extended/extended_soft.h"
 #include "table/generator.h"
 #include "textout/integer_image.h"
 #include "textout/real_image.h"

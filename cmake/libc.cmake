@@ -16,8 +16,8 @@
 #   - libstdc++'s configuration asks __GLIBC_PREREQ for the glibc version it may rely on; on
 #     musl the truthful answer to "is this glibc X.Y or later" is no, 0;
 #   - libgcc_eh finds unwind tables with glibc's _dl_find_object, which the program on musl gets
-#     from src/runtime/find_object_musl.cpp, and libsupc++ asks glibc's __libc_single_threaded
-#     on armel (src/runtime/single_threaded_musl.cpp);
+#     from src/clib/find_object_musl.cpp, and libsupc++ asks glibc's __libc_single_threaded
+#     on armel (src/clib/single_threaded_musl.cpp);
 #   - a weak reference that nothing defines would be resolved to 0 and fail at run time: the link
 #     of every musl program is followed by a check that none is left but those that are absent
 #     by design (libc_check.cmake, over the link's map).
@@ -220,15 +220,16 @@ function(aleatab_apply_libc)
   # those libraries, at the end of the link, refer to them. The unwinder's object lookup where the
   # unwinder calls it (32-bit Arm's reads its own tables between the linker's __exidx_start and
   # __exidx_end).
-  add_library(aleatab_glibc_parts OBJECT ${PROJECT_SOURCE_DIR}/src/runtime/single_threaded_musl.cpp)
+  add_library(aleatab_glibc_parts OBJECT ${PROJECT_SOURCE_DIR}/src/clib/single_threaded_musl.cpp)
   execute_process(COMMAND ${CMAKE_NM} --undefined-only ${libc_libgcc_eh_a} OUTPUT_VARIABLE wanted
                   ERROR_QUIET)
   string(REGEX MATCH "[ \n]_dl_find_object\n" find_object "${wanted}")
   if(find_object)
     target_sources(aleatab_glibc_parts PRIVATE
-                   ${PROJECT_SOURCE_DIR}/src/runtime/find_object_musl.cpp)
+                   ${PROJECT_SOURCE_DIR}/src/clib/find_object_musl.cpp)
   endif()
-  target_include_directories(aleatab_glibc_parts PRIVATE src)
+  target_include_directories(aleatab_glibc_parts PRIVATE
+    $<TARGET_PROPERTY:aleatab_clib,INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(aleatab_glibc_parts PRIVATE aleatab_libc_musl)
   get_property(programs GLOBAL PROPERTY aleatab_libc_programs)
   set(stamps)
@@ -257,7 +258,8 @@ function(aleatab_apply_libc)
   if(ALEATAB_TESTS AND find_object)
     add_executable(find_object_check ${PROJECT_SOURCE_DIR}/tests/fixtures/find_object_check.cpp
                    $<TARGET_OBJECTS:aleatab_glibc_parts>)
-    target_include_directories(find_object_check PRIVATE src)
+    target_include_directories(find_object_check PRIVATE
+      $<TARGET_PROPERTY:aleatab_clib,INTERFACE_INCLUDE_DIRECTORIES>)
     target_link_libraries(find_object_check PRIVATE aleatab_libc_musl)
     add_test(NAME find_object COMMAND find_object_check)
   endif()

@@ -1,7 +1,8 @@
 #include "frame/startup_frame.h"
 
+#include "platform/float_mode.h"
+#include "platform/platform.h"
 #include "runtime/errors.h"
-#include "runtime/platform.h"
 #include "runtime/report.h"
 #include "runtime/startup.h"
 #include "runtime/termination.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/clib.h"
+#include "clib/clib.h"
 #include "runtime/errors.h"
 
 allocator_state allocator = {};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/clib.h"
+#include "clib/clib.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "runtime/errors.h"
-#include "runtime/platform.h"
 
 fault_filter_state fault_filter = {};
 

@@ -1,7 +1,7 @@
 // The last-chance error filter: turns a processor fault into one of the system's errors.
 #pragma once
 
-#include "runtime/fault_codes.h"
+#include "platform/fault_codes.h"
 
 // Maps the fault to an identity and a message and raises it; never returns.
 [[noreturn]] void error_handler(const fault_record& fault);

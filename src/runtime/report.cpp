@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "runtime/clib.h"
+#include "clib/clib.h"
 #include "runtime/errors.h"
 #include "runtime/termination.h"
 

@@ -1,6 +1,6 @@
 #include "table/driver.h"
 
-#include "runtime/extended_real.h"
+#include "extended/extended_real.h"
 #include "textout/integer_image.h"
 #include "textout/real_image.h"
 

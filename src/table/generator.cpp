@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "extended/extended_real.h"
 #include "runtime/checks.h"
-#include "runtime/extended_real.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/clib.h"
+#include "clib/clib.h"
 #include "runtime/errors.h"
 
 text_output_state text_output = {};

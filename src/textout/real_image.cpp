@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "extended/extended_real.h"
+#include "platform/float_mode.h"
 #include "runtime/errors.h"
-#include "runtime/extended_real.h"
-#include "runtime/platform.h"
 #include "textout/decimal_digits.h"
 
 namespace {

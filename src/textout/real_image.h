@@ -1,7 +1,7 @@
 // The image of a real in fixed-point or exponent notation.
 #pragma once
 
-#include "runtime/extended_fields.h"
+#include "extended/extended_fields.h"
 #include "textout/channel.h"
 
 // Room for fore, the point, aft, "E" and exp at their largest.

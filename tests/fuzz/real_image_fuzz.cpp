@@ -8,12 +8,12 @@
 #include <string>
 
 #include "exact_decimal.h"
+#include "extended/extended_soft.h"
+#include "extended/extended_x87.h"
 #include "fuzz_support.h"
+#include "platform/float_mode.h"
 #include "real_image_reading.h"
 #include "runtime/errors.h"
-#include "runtime/extended_soft.h"
-#include "runtime/extended_x87.h"
-#include "runtime/platform.h"
 #include "textout/real_image.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "extended/extended_soft.h"
+#include "extended/extended_x87.h"
 #include "parallel_check.h"
-#include "runtime/extended_soft.h"
-#include "runtime/extended_x87.h"
-#include "runtime/platform.h"
+#include "platform/float_mode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "exact_decimal.h"
-#include "runtime/extended_soft.h"
+#include "extended/extended_soft.h"
 #include "textout/real_image.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "runtime/clib.h"
-#include "runtime/platform.h"
+#include "clib/clib.h"
+#include "platform/platform.h"
 
 namespace faulty_clib {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "error_matchers.h"
 #include "faulty_clib.h"
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

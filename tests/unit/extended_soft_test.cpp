@@ -1,6 +1,6 @@
 // The integer arithmetic's rounding at its edges, with results worked out from the rule, so that
 // every processor checks them, not only those whose x87 the proof compares against.
-#include "runtime/extended_soft.h"
+#include "extended/extended_soft.h"
 
 #include <gtest/gtest.h>
 

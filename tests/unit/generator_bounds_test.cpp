@@ -8,7 +8,7 @@
 #include <string>
 
 #include "error_matchers.h"
-#include "runtime/platform.h"
+#include "platform/float_mode.h"
 #include "table/generator.h"
 
 namespace {

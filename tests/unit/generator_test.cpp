@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error_matchers.h"
-#include "runtime/platform.h"
+#include "platform/float_mode.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "error_matchers.h"
+#include "extended/extended_soft.h"
 #include "fault_table.h"
-#include "runtime/extended_soft.h"
-#include "runtime/platform.h"
+#include "platform/float_mode.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "expected_table.h"
+#include "platform/float_mode.h"
 #include "run_expectations.h"
-#include "runtime/platform.h"
 #include "subprocess.h"
 #include "table/generator.h"
 

@@ -4,9 +4,9 @@
 // computations that no test needs to replace. The platform files call their operating system
 // directly, behind platform.h.
 //
-// Every build links clib_common.cpp, which forwards the calls as they are. The calls a test makes
-// fail (fwrite, fputc, malloc) and the block size it inflates (msize) are apart: the product links
-// clib.cpp, which forwards them too, a test build its own implementation of them.
+// Each call is an archive member of its own (one .cpp per call): a test build that defines
+// one of them (a write that fails, a block size inflated) links its own, and the library's member
+// of that call is never pulled in; the other calls come from the library as they are.
 #pragma once
 
 #include <cstddef>

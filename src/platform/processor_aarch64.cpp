@@ -1,9 +1,8 @@
 // The processor seam on aarch64 under Linux: its fault signals and codes onto the rows of the
-// filter's table, and its floating-point mode, the FPCR.
+// filter's table (its floating-point mode, the FPCR, is float_mode_aarch64.cpp).
 #include <cstdint>
 
-#include "runtime/platform.h"
-#include "runtime/processor.h"
+#include "platform/processor.h"
 
 namespace processor {
 namespace {
@@ -72,24 +71,3 @@ void fault_as(int signo) {
 void enter_fault_handler() {}
 
 }  // namespace processor
-
-namespace platform {
-
-// The FPCR at 0: rounding to nearest with ties to even, no flush of subnormals to zero, NaNs
-// propagated rather than made default, every trap off. The status flags are cleared too.
-void init_float() {
-  asm volatile("msr fpcr, xzr\n\tmsr fpsr, xzr" ::: "memory");
-}
-
-std::uint32_t float_control_word() {
-  std::uint64_t fpcr;
-  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
-  return static_cast<std::uint32_t>(fpcr);
-}
-
-void set_float_control_word(std::uint32_t word) {
-  const std::uint64_t fpcr = word;
-  asm volatile("msr fpcr, %0" ::"r"(fpcr) : "memory");
-}
-
-}  // namespace platform

@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/extended_fields.h"
-#include "runtime/extended_soft_normal.h"
+#include "extended/extended_fields.h"
+#include "extended/extended_soft_normal.h"
 
 namespace extended_soft {
 

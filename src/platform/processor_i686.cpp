@@ -1,5 +1,5 @@
 // The processor seam on i686: what tells it from x86-64 is the name of the instruction pointer.
-#include "runtime/processor.h"
+#include "platform/processor.h"
 
 namespace processor {
 

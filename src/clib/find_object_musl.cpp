@@ -7,7 +7,7 @@
 //
 // A static program's start files register its own table at start-up, so the unwinder finds every
 // frame of the run-time there first; this lookup answers for any other address.
-#include "runtime/find_object_musl.h"
+#include "clib/find_object_musl.h"
 
 #include <elf.h>
 #include <link.h>

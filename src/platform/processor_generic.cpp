@@ -1,15 +1,8 @@
 // The processor seam on every Linux processor without a file of its own. The kernel's own signal
 // codes alone map a fault onto a row of the filter's table: nothing here reads an instruction, so
-// a fault that the kernel reports without its cause takes the row of its signal. The
-// floating-point mode goes through the C library's <fenv.h>, which knows each processor's
-// register.
-#include <fenv.h>
-
-#include <cstdint>
-#include <iterator>
-
-#include "runtime/platform.h"
-#include "runtime/processor.h"
+// a fault that the kernel reports without its cause takes the row of its signal. (Its
+// floating-point mode is float_mode_generic.cpp.)
+#include "platform/processor.h"
 
 namespace processor {
 namespace {
@@ -51,9 +44,6 @@ constexpr signal_row rows[] = {
     {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
-// The rounding directions in the order of their index in float_control_word.
-constexpr int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-
 }  // namespace
 
 std::span<const signal_row> signal_table() {
@@ -69,29 +59,3 @@ void fault_as(int) {}
 void enter_fault_handler() {}
 
 }  // namespace processor
-
-namespace platform {
-
-// The C library's default environment: rounding to nearest, every trap off, every flag clear.
-void init_float() {
-  fesetenv(FE_DFL_ENV);
-}
-
-// The mode as a word of this file's own, the same on every processor: the rounding direction's
-// index. The traps have no portable interface (where the processor has none, the C library's
-// extensions that enable them are stubs that always fail, and the linker warns of them):
-// init_float turns them off with the default environment, and the word does not hold them.
-std::uint32_t float_control_word() {
-  const int rounding = fegetround();
-  for (std::uint32_t i = 0; i < std::size(processor::roundings); ++i) {
-    if (processor::roundings[i] == rounding) return i;
-  }
-  return 0;
-}
-
-// A direction the processor lacks leaves the mode unchanged: the word read back then says so.
-void set_float_control_word(std::uint32_t word) {
-  if (word < std::size(processor::roundings)) fesetround(processor::roundings[word]);
-}
-
-}  // namespace platform

@@ -1,5 +1,5 @@
 // The processor seam on x86-64: what tells it from i686 is the name of the instruction pointer.
-#include "runtime/processor.h"
+#include "platform/processor.h"
 
 namespace processor {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runtime/extended_fields.h"
+#include "extended/extended_fields.h"
 
 namespace extended_soft::normal_arithmetic {
 

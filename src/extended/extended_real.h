@@ -6,12 +6,12 @@
 // stored fields (extended_real), exactly.
 #pragma once
 
-#include "runtime/extended_fields.h"
+#include "extended/extended_fields.h"
 
 #if ALEATAB_EXTENDED_SOFT
-#include "runtime/extended_soft.h"
+#include "extended/extended_soft.h"
 namespace extended = extended_soft;
 #else
-#include "runtime/extended_x87.h"
+#include "extended/extended_x87.h"
 namespace extended = extended_x87;
 #endif

@@ -1,4 +1,4 @@
-#include "runtime/extended_soft.h"
+#include "extended/extended_soft.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The processor seam under the Linux platform file: what differs between the processors Linux runs
-// on. One file per processor; the floating-point mode is declared with the platform (platform.h).
+// on. One file per processor; the floating-point mode is a seam of its own (float_mode.h).
 #pragma once
 
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/fault_codes.h"
+#include "platform/fault_codes.h"
 
 namespace processor {
 

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/extended_fields.h"
+#include "extended/extended_fields.h"
 
 namespace extended_x87 {
 

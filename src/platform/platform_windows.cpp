@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

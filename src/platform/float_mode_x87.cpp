@@ -2,7 +2,7 @@
 // unit, whose control word it is.
 #include <cstdint>
 
-#include "runtime/platform.h"
+#include "platform/float_mode.h"
 
 namespace platform {
 

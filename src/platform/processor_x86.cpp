@@ -1,7 +1,7 @@
 // The processor seam on x86 under Linux, 64-bit and 32-bit alike: the kernel gives both the same
 // signal codes. What the two modes do not share is in processor_x86_64.cpp and processor_i686.cpp.
-#include "runtime/platform.h"
-#include "runtime/processor.h"
+#include "platform/platform.h"
+#include "platform/processor.h"
 
 namespace processor {
 namespace {

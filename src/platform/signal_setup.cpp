@@ -1,5 +1,5 @@
 // The set-up's signal calls, forwarded as they are.
-#include "runtime/signal_setup.h"
+#include "platform/signal_setup.h"
 
 namespace signal_setup {
 

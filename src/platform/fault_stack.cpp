@@ -4,7 +4,7 @@
 // at the cost of a page fault. The section is writable and takes no room in the file (nobits), so
 // the linker places it after every other variable; it starts and ends on a page boundary, so none
 // of its pages holds anything else, and a run that takes no fault touches none of them.
-#include "runtime/fault_stack.h"
+#include "platform/fault_stack.h"
 
 static_assert(platform::fault_stack_size == 262144 && platform::fault_stack_size % 4096 == 0,
               "the assembly below reserves 262144 bytes");

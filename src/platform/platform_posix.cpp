@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/fault_stack.h"
-#include "runtime/platform.h"
-#include "runtime/processor.h"
-#include "runtime/signal_setup.h"
+#include "platform/fault_stack.h"
+#include "platform/platform.h"
+#include "platform/processor.h"
+#include "platform/signal_setup.h"
 
 namespace platform {
 namespace {
