@@ -2,8 +2,8 @@
 // <fenv.h>, which knows each processor's register.
 #include <fenv.h>
 
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "platform/float_mode.h"
 
@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 // The rounding directions in the order of their index in float_control_word.
-constexpr int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+constexpr std::array roundings = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void init_float() {
 // init_float turns them off with the default environment, and the word does not hold them.
 std::uint32_t float_control_word() {
   const int rounding = fegetround();
-  for (std::uint32_t i = 0; i < std::size(roundings); ++i) {
+  for (std::uint32_t i = 0; i < roundings.size(); ++i) {
     if (roundings[i] == rounding) return i;
   }
   return 0;
@@ -34,7 +34,7 @@ std::uint32_t float_control_word() {
 
 // A direction the processor lacks leaves the mode unchanged: the word read back then says so.
 void set_float_control_word(std::uint32_t word) {
-  if (word < std::size(roundings)) fesetround(roundings[word]);
+  if (word < roundings.size()) fesetround(roundings[word]);
 }
 
 }  // namespace platform
