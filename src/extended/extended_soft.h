@@ -150,6 +150,7 @@ bool equal(extended_real a, extended_real b);
   return below_zero(a) ? magnitude_at_most(b, a, false) : magnitude_at_most(a, b, false);
 }
 
+// Kept for the run-time's structure: nothing in the program calls it.
 [[gnu::always_inline]] inline bool equal(extended_real a, extended_real b) {
   if (!normal_or_zero(a) || !normal_or_zero(b)) return general::equal(a, b);
   return a.significand == b.significand &&

@@ -99,6 +99,7 @@ constexpr extended_real fields_of(value v) {
   return a <= b;
 }
 
+// Kept for the run-time's structure: nothing in the program calls it.
 [[gnu::always_inline]] inline bool equal(value a, value b) {
   return a == b;
 }

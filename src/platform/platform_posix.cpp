@@ -24,6 +24,7 @@ namespace {
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr std::uint32_t no_counterpart = 0;
 // Through a volatile, so that the compiler sees no null pointer to replace with a trap of its own.
+// (Not state: a constant the compiler may not see through.)
 volatile std::uintptr_t unmapped_address = 0;
 
 // A fault on purpose, which a sanitized build must not stop before the processor does.
@@ -31,35 +32,40 @@ __attribute__((no_sanitize("address", "undefined"))) void read_unmapped_page() {
   static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
 }
 
-fault_filter installed_filter = nullptr;
-
 // The filter never returns, so every fault taken stays nested on the fault stack. A run takes
 // three at most: the first, one in the completion (whose error is reported instead), one in the
 // report or the exit processing (which ends the run at once). More means a fault that recurs in
 // its own handling, which would nest until the fault stack ran over: the run ends at once with
 // status 1 instead, as the report path ends it.
 constexpr int max_faults_taken = 3;
-int faults_taken = 0;
 
-// The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that read
-// comes back to the handler, which the fault signals reach again as they are not deferred, and
-// which returns here instead of taking it for a fault of the program. Only when SIGSEGV and SIGBUS
-// both reach the handler; otherwise the probes through the kernel below answer.
-bool probe_by_reading = false;
-volatile std::sig_atomic_t probing = 0;
-sigjmp_buf probe_recovery;
+// The platform's process-wide state; `{}` is the one the program is loaded with. The fault
+// handler reads it too; `probing` is written around a read that may fault into that handler, so
+// it is of the type a signal handler may share.
+struct posix_state {
+  fault_filter installed_filter;
+  int faults_taken;
+  // The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that
+  // read comes back to the handler, which the fault signals reach again as they are not deferred,
+  // and which returns to the probe instead of taking it for a fault of the program. Only when
+  // SIGSEGV and SIGBUS both reach the handler; otherwise the probes through the kernel answer.
+  bool probe_by_reading;
+  volatile std::sig_atomic_t probing;
+  sigjmp_buf probe_recovery;
+};
+posix_state posix = {};
 
 // Not instrumented: the byte may lie in what a sanitizer keeps for itself, such as a redzone of
 // the stack.
 [[gnu::no_sanitize_address]] bool readable_by_reading(std::uintptr_t address) {
   // The signal mask is left alone: the handler runs with the mask of the code it interrupted.
-  if (sigsetjmp(probe_recovery, 0) != 0) {
-    probing = 0;
+  if (sigsetjmp(posix.probe_recovery, 0) != 0) {
+    posix.probing = 0;
     return false;
   }
-  probing = 1;
+  posix.probing = 1;
   static_cast<void>(*reinterpret_cast<const volatile char*>(address));
-  probing = 0;
+  posix.probing = 0;
   return true;
 }
 
@@ -126,11 +132,11 @@ void on_fault(int signo, siginfo_t* info, void* context) {
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
   const bool sent = info->si_code <= 0;
   if (sent && info->si_pid != getpid()) end_by_default_action(signo);
-  if (probing != 0) siglongjmp(probe_recovery, 1);
-  if (++faults_taken > max_faults_taken) _exit(1);
+  if (posix.probing != 0) siglongjmp(posix.probe_recovery, 1);
+  if (++posix.faults_taken > max_faults_taken) _exit(1);
   const std::span<const processor::signal_row> rows =
       sent ? std::span<const processor::signal_row>(raised_rows) : processor::signal_table();
-  installed_filter(translate(rows, *info, *static_cast<const ucontext_t*>(context)));
+  posix.installed_filter(translate(rows, *info, *static_cast<const ucontext_t*>(context)));
 }
 
 }  // namespace
@@ -157,7 +163,7 @@ void process_start() {
 }
 
 void install_fault_filter(fault_filter filter) {
-  installed_filter = filter;
+  posix.installed_filter = filter;
   struct sigaction action = {};
   action.sa_sigaction = on_fault;
   // The report path runs inside the handler. A fault there must reach the handler again, for
@@ -188,12 +194,12 @@ void install_fault_filter(fault_filter filter) {
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
   const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
-  probe_by_reading =
+  posix.probe_by_reading =
       unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
 
 bool readable(std::uintptr_t address) {
-  if (probe_by_reading) return readable_by_reading(address);
+  if (posix.probe_by_reading) return readable_by_reading(address);
   errno = 0;
   if (readable_through_pipe(address)) return true;
   if (errno == EFAULT) return false;

@@ -69,27 +69,32 @@ int _dowildcard = -1;
 namespace platform {
 namespace {
 
-fault_filter installed_filter = nullptr;
+// The platform's process-wide state; `{}` is the one the program is loaded with.
+struct windows_state {
+  fault_filter installed_filter;
+  // The fault the exception filter hands on to the system's filter, on the fault stack.
+  fault_record pending_fault;
+};
+windows_state windows = {};
 
 // The filter and the report path after it (the run's completion, the report, the C library's
 // exit processing) run here. After a stack overflow the filter is entered with less than a page
 // of the faulting stack left, too little for that path, and Wine ignores SetThreadStackGuarantee,
-// the platform's way to keep more. Untouched, it costs no memory.
+// the platform's way to keep more. Untouched, it costs no memory. (Memory, not state.)
 alignas(16) char fault_stack[256 * 1024];
-fault_record pending_fault;
 
 void run_filter() {
-  installed_filter(pending_fault);
+  windows.installed_filter(windows.pending_fault);
 }
 
 // The platform calls this on the faulting thread, with whatever stack is left there. Windows
 // itself keeps the stack 4-byte aligned only, so the frame is realigned for the code below.
 __attribute__((stdcall, force_align_arg_pointer)) long on_exception(exception_pointers* pointers) {
   const exception_record& record = *pointers->ExceptionRecord;
-  pending_fault = {record.ExceptionCode, 0};
+  windows.pending_fault = {record.ExceptionCode, 0};
   // For an access violation the second parameter is the address whose access failed.
   if (record.ExceptionCode == fault_code::access_violation && record.NumberParameters >= 2) {
-    pending_fault.address = record.ExceptionInformation[1];
+    windows.pending_fault.address = record.ExceptionInformation[1];
   }
   // The filter does not return, so the faulting stack is left for good.
   asm volatile(
@@ -111,7 +116,7 @@ void process_start() {
 }
 
 void install_fault_filter(fault_filter filter) {
-  installed_filter = filter;
+  windows.installed_filter = filter;
   SetUnhandledExceptionFilter(on_exception);
 }
 

@@ -6,6 +6,7 @@
 // Raises storage_error when the request is too large, over the budget, or the heap is exhausted.
 void* allocate(std::uint32_t size);
 // Gives a block back and its size back to the budget; null is ignored.
+// Kept for the run-time's structure: nothing in the program calls it.
 void release(void* block);
 
 // The allocator's process-wide state. Its value-initialized state, `{}`, is the one the program

@@ -11,8 +11,6 @@ constexpr exception_data identity(const char (&name)[N]) {
   return {name, static_cast<int>(N)};
 }
 
-fault_path fault_target = nullptr;
-
 void append(exception_occurrence& e, char c) {
   e.msg[e.msg_length++] = c;
 }
@@ -27,7 +25,7 @@ const exception_data status_error = identity("ADA.IO_EXCEPTIONS.STATUS_ERROR");
 const exception_data mode_error = identity("ADA.IO_EXCEPTIONS.MODE_ERROR");
 const exception_data layout_error = identity("ADA.IO_EXCEPTIONS.LAYOUT_ERROR");
 
-exception_occurrence current_error = {nullptr, 0, {}};
+error_state errors = {};
 
 std::string_view printed_name(const exception_data& id) {
   return {id.full_name, static_cast<std::size_t>(id.name_length - 1)};
@@ -39,7 +37,7 @@ std::string_view message_of(const exception_occurrence& occurrence) {
 
 void set_exception_c_msg(const exception_data& id, const char* first, int line,
                          const char* second) {
-  exception_occurrence& e = current_error;
+  exception_occurrence& e = errors.current_error;
   e.id = &id;
   e.msg_length = 0;
   for (const char* c = first; *c != '\0' && e.msg_length < max_message_length; ++c) append(e, *c);
@@ -64,7 +62,7 @@ void set_exception_c_msg(const exception_data& id, const char* first, int line,
 }
 
 void raise_exception(const exception_data& id, std::string_view message) {
-  exception_occurrence& e = current_error;
+  exception_occurrence& e = errors.current_error;
   e.id = &id;
   e.msg_length = static_cast<int>(std::min<std::size_t>(message.size(), max_message_length));
   std::copy_n(message.data(), e.msg_length, e.msg);
@@ -72,12 +70,12 @@ void raise_exception(const exception_data& id, std::string_view message) {
 }
 
 void set_fault_path(fault_path path) {
-  fault_target = path;
+  errors.fault_target = path;
 }
 
 void raise_from_signal_handler(const exception_data& id, const char* message) {
   set_exception_c_msg(id, message, 0, nullptr);
-  if (fault_target != nullptr) fault_target();
+  if (errors.fault_target != nullptr) errors.fault_target();
   // No frame has taken faults yet: nothing could report this one.
   clib::abort();
 }

@@ -8,18 +8,21 @@
 
 namespace {
 
-// Static, not heap: a refused allocation is itself reported through here.
-exception_occurrence reported;
-
-// Set when the report is begun. What enters here after that is a processor fault in writing the
-// report or in the C library's exit processing after it: a second report would run into the
-// first, and the exit processing may hold a lock it would wait for.
-volatile std::sig_atomic_t report_begun = 0;
-
-// Set when the report path is entered from a processor fault, which may have stopped any code at
-// any instruction: the C library in the middle of a stream, the heap or a lock, the unwinder in
-// the middle of its first look-up of the frame tables.
-volatile std::sig_atomic_t fault_interrupted = 0;
+// The report's process-wide state; `{}` is the one the program is loaded with. The report path
+// runs inside a fault's signal handler too: its flags are of the type such a handler may write.
+struct report_state {
+  // Static, not heap: a refused allocation is itself reported through here.
+  exception_occurrence reported;
+  // Set when the report is begun. What enters here after that is a processor fault in writing the
+  // report or in the C library's exit processing after it: a second report would run into the
+  // first, and the exit processing may hold a lock it would wait for.
+  volatile std::sig_atomic_t report_begun;
+  // Set when the report path is entered from a processor fault, which may have stopped any code
+  // at any instruction: the C library in the middle of a stream, the heap or a lock, the unwinder
+  // in the middle of its first look-up of the frame tables.
+  volatile std::sig_atomic_t fault_interrupted;
+};
+report_state report = {};
 
 }  // namespace
 
@@ -30,21 +33,22 @@ void to_stderr(std::string_view text) {
 }
 
 void unhandled_exception_terminate() {
-  if (report_begun != 0) clib::exit_at_once(1);
-  reported = current_error;
+  report_state& r = report;
+  if (r.report_begun != 0) clib::exit_at_once(1);
+  r.reported = errors.current_error;
   try {
     finalize_runtime();
   } catch (const error_raised&) {
     // The completion failed: its own error is the one reported, and the first is dropped.
     unhandled_exception_terminate();
   }
-  report_begun = 1;
+  r.report_begun = 1;
   to_stderr("\n");
   to_stderr("raised ");
-  to_stderr(printed_name(*reported.id));
-  if (reported.msg_length > 0) {
+  to_stderr(printed_name(*r.reported.id));
+  if (r.reported.msg_length > 0) {
     to_stderr(" : ");
-    to_stderr(message_of(reported));
+    to_stderr(message_of(r.reported));
   }
   to_stderr("\n");
   // After a fault, the end of the run relies on nothing but the kernel: the C library's exit-time
@@ -53,11 +57,11 @@ void unhandled_exception_terminate() {
   // out: standard output and standard error are unbuffered, so no byte is pending in them, and
   // this system registers no exit-time handler of its own. Without a fault nothing was
   // interrupted, and the exit processing runs as at the end of a normal run.
-  if (fault_interrupted != 0) clib::exit_at_once(1);
+  if (r.fault_interrupted != 0) clib::exit_at_once(1);
   clib::exit(1);
 }
 
 void unhandled_fault_terminate() {
-  fault_interrupted = 1;
+  report.fault_interrupted = 1;
   unhandled_exception_terminate();
 }

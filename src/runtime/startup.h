@@ -14,7 +14,8 @@ struct channel_steps {
 // Each step runs at most once.
 void initialize_runtime(const channel_steps& channels);
 
-// Recorded at start-up so that no call chain is ever collected; nothing reads it.
+// Recorded at start-up so that no call chain is ever collected.
+// Kept for the run-time's structure: nothing in the program reads it.
 struct runtime_configuration {
   bool traceback_on_raise;
 };
@@ -23,7 +24,8 @@ struct runtime_configuration {
 // loaded with: no step done, no arguments saved.
 struct start_up_state {
   runtime_configuration configuration;
-  // main's arguments, kept for the whole run; the table program never reads them.
+  // main's arguments, kept for the whole run.
+  // Kept for the run-time's structure: nothing in the program reads them.
   int saved_argc;
   char** saved_argv;
   char** saved_envp;
@@ -38,8 +40,9 @@ struct start_up_state {
     bool channels_prepared;
   } done;
   // The state of error propagation: the first block the run takes from the heap, and so the
-  // allocation that sets the heap budget. Nothing reads it, so without volatile the store goes and
-  // the block is lost, not kept.
+  // allocation that sets the heap budget. Without volatile the store, which nothing reads, would
+  // go and the block be lost, not kept.
+  // Kept for the run-time's structure: nothing in the program reads it.
   void* volatile propagation_state;
 };
 extern start_up_state start_up;

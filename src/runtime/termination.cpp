@@ -25,7 +25,7 @@ void finalize_end_of_run_list() {
     } catch (const error_raised&) {
       // The entry stops where its error arose; the rest are still finalized, and only the first
       // error is kept.
-      if (first.id == nullptr) first = current_error;
+      if (first.id == nullptr) first = errors.current_error;
     }
   }
   if (first.id == nullptr) return;

@@ -15,7 +15,7 @@ struct termination_state {
   // What finalize_runtime calls; nothing until start-up sets it to finalize_end_of_run_list.
   finalizer end_of_run_hook;
   bool runtime_finalized;
-  // What main returns. Only set_exit_status changes it, and nothing in this system calls that.
+  // What main returns; only set_exit_status changes it.
   std::int32_t exit_status;
 };
 extern termination_state termination;
@@ -26,4 +26,5 @@ void finalize_end_of_run_list();
 
 void finalize_runtime();
 
+// Kept for the run-time's structure: nothing in the program calls it.
 void set_exit_status(std::int32_t status);

@@ -16,8 +16,8 @@ struct text_channel {
   std::FILE* stream;
   file_mode mode;
   bool is_open;
-  // Kept as the system marks its standard channels; nothing reads it, since the clean-up closes
-  // no C stream at all.
+  // The clean-up closes no C stream at all, standard or not.
+  // Kept for the run-time's structure: nothing in the program reads it.
   bool is_standard;
   count page;
   count line;
@@ -35,7 +35,8 @@ struct text_output_state {
   text_channel standard_error;
   text_channel* current_output;
   // The current input and error channels: set at start-up and cleared by the clean-up like
-  // current_output; nothing reads them.
+  // current_output.
+  // Kept for the run-time's structure: nothing in the program reads them.
   text_channel* current_input;
   text_channel* current_error_channel;
   text_channel* open_channels;  // most recently opened first

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "image \"" + written(area, end) + "\", expected \"" + e.text + "\"");
   } catch (const error_raised&) {
     require(e.raises, "unexpected error raised");
-    require(current_error.id == &constraint_error,
+    require(errors.current_error.id == &constraint_error,
             "a base outside 2 .. 16 raises constraint_error");
     require(untouched(area), "a refused image wrote to the work area");
   }

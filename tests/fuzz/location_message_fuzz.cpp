@@ -31,12 +31,12 @@ std::string c_text(const std::string& s) {
 }
 
 void require_current(const exception_data& id, const std::string& message, const char* what) {
-  require(current_error.id == &id, std::string(what) + ": identity");
-  require(current_error.msg_length >= 0 && current_error.msg_length <= 200,
-          std::string(what) + ": length " + std::to_string(current_error.msg_length));
-  require(message_of(current_error) == message, std::string(what) + ": message \"" +
-                                                    std::string(message_of(current_error)) +
-                                                    "\", expected \"" + message + "\"");
+  require(errors.current_error.id == &id, std::string(what) + ": identity");
+  require(errors.current_error.msg_length >= 0 && errors.current_error.msg_length <= 200,
+          std::string(what) + ": length " + std::to_string(errors.current_error.msg_length));
+  require(message_of(errors.current_error) == message,
+          std::string(what) + ": message \"" + std::string(message_of(errors.current_error)) +
+              "\", expected \"" + message + "\"");
 }
 
 const exception_data* const identities[] = {&constraint_error, &program_error, &storage_error,

@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const error_raised&) {
     require(platform::float_control_word() == 0x037F, "the reset mode stays in force");
     require(kind_of(r.v) == kind::finite && r.exp == 0, "only a fixed image of a number refuses");
-    require(current_error.id == &constraint_error, "a refused image raises constraint_error");
+    require(errors.current_error.id == &constraint_error,
+            "a refused image raises constraint_error");
     require(decimal_magnitude(magnitude_of(r), r.places) > 524, "refused with under 526 digits");
     require(untouched(area), "a refused image wrote to the work area");
     return 0;

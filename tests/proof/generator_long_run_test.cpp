@@ -125,7 +125,7 @@ TEST(generator_long_run, bounds_are_closed_and_tight) {
       generator_state g = initial_generator_state();
       g.*c.state = s;
       ASSERT_NO_THROW(wichmann_hill(g))
-          << c.name << " from " << s << ": " << message_of(current_error);
+          << c.name << " from " << s << ": " << message_of(errors.current_error);
       const std::int32_t next = g.*c.state;
       ASSERT_EQ(next, next_state(c, s)) << c.name << " from " << s;
       ASSERT_EQ(next, next_state_inside_bounds(c, s)) << c.name << " from " << s;

@@ -14,8 +14,9 @@ std::string raised_by(F&& statement) {
   try {
     statement();
   } catch (const error_raised&) {
-    std::string text(printed_name(*current_error.id));
-    if (current_error.msg_length > 0) text += " : " + std::string(message_of(current_error));
+    std::string text(printed_name(*errors.current_error.id));
+    if (errors.current_error.msg_length > 0)
+      text += " : " + std::string(message_of(errors.current_error));
     return text;
   }
   return "nothing raised";

@@ -11,7 +11,7 @@
 namespace {
 
 std::string message() {
-  return std::string(message_of(current_error));
+  return std::string(message_of(errors.current_error));
 }
 
 // The printed name is the first name_length - 1 characters of full_name, whatever follows.
@@ -55,7 +55,7 @@ TEST(LocationMessage, CutRules) {
   };
   for (const auto& c : cases) {
     set_exception_c_msg(constraint_error, c.first.c_str(), c.line, c.second);
-    EXPECT_EQ(current_error.id, &constraint_error);
+    EXPECT_EQ(errors.current_error.id, &constraint_error);
     EXPECT_EQ(message(), c.expected) << c.first.size() << " " << c.line;
   }
 }
