@@ -10,7 +10,7 @@
 
 #include "error_matchers.h"
 #include "extended/extended_soft.h"
-#include "fault_table.h"
+#include "float_modes.h"
 #include "platform/float_mode.h"
 
 namespace {
