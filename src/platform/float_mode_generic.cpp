@@ -10,8 +10,14 @@
 namespace platform {
 namespace {
 
-// The rounding directions in the order of their index in float_control_word.
+// The rounding directions in the order of their index in float_control_word. A C library for a
+// processor without a floating-point unit may name rounding to nearest alone (musl on armel): the
+// other directions are then words that leave the mode unchanged.
+#if defined(FE_DOWNWARD) && defined(FE_UPWARD) && defined(FE_TOWARDZERO)
 constexpr std::array roundings = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+#else
+constexpr std::array roundings = {FE_TONEAREST};
+#endif
 
 }  // namespace
 
