@@ -6,7 +6,7 @@
 #include <fenv.h>
 
 #include <cstdint>
-#include <iterator>
+#include <span>
 
 #include "runtime/platform.h"
 #include "runtime/processor.h"
@@ -52,7 +52,14 @@ constexpr signal_row rows[] = {
 };
 
 // The rounding directions in the order of their index in float_control_word.
+#if defined(FE_DOWNWARD) && defined(FE_UPWARD) && defined(FE_TOWARDZERO)
 constexpr int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+#else
+// A C library defines the macro of a direction only where the processor can round that way (musl
+// on Arm without a floating-point unit rounds to nearest alone): the other indexes name none, -1,
+// which fegetround never returns and fesetround refuses.
+constexpr int roundings[] = {FE_TONEAREST, -1, -1, -1};
+#endif
 
 }  // namespace
 
