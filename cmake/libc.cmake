@@ -68,7 +68,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ALEATAB_STATIC
     set(libc_default musl)
   else()
     message(STATUS "musl-dev for ${libc_gnu_multiarch} is not installed (Debian: "
-                   "musl-dev:<architecture>): the program is linked with glibc")
+                   "musl-dev:<architecture>; Debian 12 has none for riscv64): the program is "
+                   "linked with glibc")
   endif()
 endif()
 set(ALEATAB_LIBC ${libc_default} CACHE STRING "The C library of the Linux programs: musl or glibc")
@@ -132,6 +133,12 @@ target_compile_options(aleatab_libc_musl INTERFACE
   -nostdinc ${libc_cxx_include} "SHELL:-isystem ${libc_musl_include}"
   "SHELL:-isystem ${libc_include}"
   "-D__GLIBC_PREREQ(major,minor)=0")
+# musl's long double on 64-bit POWER is double; Debian's g++ there defaults to glibc's 128-bit
+# IBM format. Each object records its format, and the linker refuses to mix the two, so the musl
+# programs are compiled with musl's.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
+  target_compile_options(aleatab_libc_musl INTERFACE -mlong-double-64)
+endif()
 # g++ links a static program without the unwind tables' search header (PT_GNU_EH_FRAME), as its
 # start files register the tables with the unwinder instead; with it, the object lookup has the
 # table to give for any address it is asked about.

@@ -48,6 +48,21 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(package_files ${PROJECT_BINARY_DIR}/packaging)
 set(ALEATAB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ALEATAB_PACKAGE_NAME})
 configure_file(packaging/changelog ${package_files}/changelog @ONLY)
+# The copyright file names the C library that is linked into this build's program, with its
+# licence as Debian's package of it names it: the licence paragraph of packaging/copyright-<libc>,
+# whose name the program's own paragraph repeats.
+if(ALEATAB_LIBC STREQUAL "musl")
+  set(libc_name "the musl C library")
+  set(libc_copyright "2005-2020 the authors of musl")
+else()
+  set(libc_name "the GNU C Library")
+  set(libc_copyright "Free Software Foundation, Inc. (the GNU C Library)")
+endif()
+file(READ packaging/copyright-${ALEATAB_LIBC} libc_license_paragraph)
+string(STRIP "${libc_license_paragraph}" libc_license_paragraph)
+string(REGEX MATCH "^License: ([^\n]+)" libc_license "${libc_license_paragraph}")
+set(libc_license ${CMAKE_MATCH_1})
+configure_file(packaging/copyright.in ${package_files}/copyright @ONLY)
 add_custom_command(OUTPUT ${package_files}/aleatab_k09.1.gz ${package_files}/changelog.gz
   COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/man/aleatab_k09.1
           > ${package_files}/aleatab_k09.1.gz
@@ -65,7 +80,7 @@ install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${package_files}/aleatab_k09.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES packaging/copyright ${package_files}/changelog.gz
+install(FILES ${package_files}/copyright ${package_files}/changelog.gz
         DESTINATION ${ALEATAB_PACKAGE_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)

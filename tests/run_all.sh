@@ -28,7 +28,17 @@ jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
+# The product and the packages are on musl wherever Debian 12 ships it (every architecture but
+# riscv64), and .ci/run installs it for each: a build that found none is on glibc, which outside
+# CI is said and in CI is an error.
+expect_musl() {  # PRESET DEBIAN_ARCHITECTURE
+  if [ "$(sed -n 's/^ALEATAB_LIBC:STRING=//p' "build/$1/CMakeCache.txt")" != musl ]; then
+    unavailable "musl for $1" "musl-dev:$2 is not installed: its program is on glibc"
+  fi
+}
+
 cmake --workflow --preset tests
+expect_musl tests amd64
 cmake --workflow --preset long
 cmake --workflow --preset sanitize
 
@@ -45,28 +55,31 @@ fi
 
 if command -v i686-linux-gnu-g++ >/dev/null; then
   cmake --workflow --preset linux-i686
+  expect_musl linux-i686 i386
 else
   unavailable "Linux i686" "i686-linux-gnu-g++ is not installed (Debian: g++-i686-linux-gnu)"
 fi
 
-# Every other Linux processor: its Debian architecture, its cross compiler, its emulator.
+# Every other Linux processor: its preset's name, its cross compiler, its emulator, its C library
+# and its Debian architecture.
 cross_builds=(
-  "aarch64 aarch64-linux-gnu qemu-aarch64"
-  "armel arm-linux-gnueabi qemu-arm"
-  "armhf arm-linux-gnueabihf qemu-arm"
-  "mips64el mips64el-linux-gnuabi64 qemu-mips64el"
-  "mipsel mipsel-linux-gnu qemu-mipsel"
-  "ppc64el powerpc64le-linux-gnu qemu-ppc64le"
-  "s390x s390x-linux-gnu qemu-s390x"
-  "riscv64 riscv64-linux-gnu qemu-riscv64"
+  "aarch64 aarch64-linux-gnu qemu-aarch64 musl arm64"
+  "armel arm-linux-gnueabi qemu-arm musl armel"
+  "armhf arm-linux-gnueabihf qemu-arm musl armhf"
+  "mips64el mips64el-linux-gnuabi64 qemu-mips64el musl mips64el"
+  "mipsel mipsel-linux-gnu qemu-mipsel musl mipsel"
+  "ppc64el powerpc64le-linux-gnu qemu-ppc64le musl ppc64el"
+  "s390x s390x-linux-gnu qemu-s390x musl s390x"
+  "riscv64 riscv64-linux-gnu qemu-riscv64 glibc riscv64"
 )
 for build in "${cross_builds[@]}"; do
-  read -r arch triple emulator <<<"$build"
+  read -r arch triple emulator libc debian_arch <<<"$build"
   if ! command -v "$triple-g++" >/dev/null; then
     unavailable "Linux $arch" "$triple-g++ is not installed (Debian: g++-$triple)"
   elif ! command -v "$emulator" >/dev/null && ! command -v "$emulator-static" >/dev/null; then
     unavailable "Linux $arch" "$emulator is not installed (Debian: qemu-user)"
   else
     cmake --workflow --preset "linux-$arch"
+    if [ "$libc" = musl ]; then expect_musl "linux-$arch" "$debian_arch"; fi
   fi
 done

@@ -1,11 +1,13 @@
 # Makes the package with CPack, then checks what a user gets from it: its control fields; exactly
 # the program, the compressed manual page, the copyright file, the changelog and the lintian
-# override; the program built for the package's processor; the manual page the same text as the
-# source's; every file dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is
-# set). Leaves the package's tree extracted in ROOT for the tests that run its program.
+# override; the copyright file naming the C library that the program is linked with; the program
+# built for the package's processor; the manual page the same text as the source's; every file
+# dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is set). Leaves the
+# package's tree extracted in ROOT for the tests that run its program.
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
 #     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=...
-#     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -P package_build.cmake
+#     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -DLIBC=musl|glibc
+#     -P package_build.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
@@ -41,6 +43,38 @@ list(SORT expected_files)
 if(NOT files STREQUAL expected_files)
   message(FATAL_ERROR "the package holds ${files}\nexpected ${expected_files}")
 endif()
+
+# The copyright file names the C library linked into the program (LIBC, the build's choice) with
+# its licence as Debian names it, in the program's own paragraph and in a licence paragraph of its
+# text, and says nothing of the other one: C library, its name in the text, its licence.
+set(libc_texts "musl|the musl C library|MIT" "glibc|the GNU C Library|LGPL-2.1+")
+if(NOT LIBC MATCHES "^(musl|glibc)$")
+  message(FATAL_ERROR "LIBC is \"${LIBC}\", not musl or glibc")
+endif()
+file(READ ${ROOT}${DOCDIR}/copyright copyright)
+foreach(entry IN LISTS libc_texts)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 libc)
+  list(GET entry 1 name)
+  list(GET entry 2 licence)
+  string(FIND "${copyright}" "${name}" name_at)
+  string(FIND "${copyright}" "\nLicense: ${licence}\n" paragraph_at)
+  string(FIND "${copyright}" " ${licence} " named_at)
+  if(libc STREQUAL LIBC)
+    string(REGEX REPLACE "^/" "" program_file "${PROGRAM}")
+    string(REGEX MATCH "\nFiles: ${program_file}\n([^\n]+\n)*" program_paragraph "${copyright}")
+    string(FIND "${program_paragraph}"
+           "\nLicense: Expat and ${licence} and GPL-3+ with GCC-exception-3.1 exception\n" program_at)
+    string(FIND "${program_paragraph}" "${name}" program_name_at)
+    if(program_at EQUAL -1 OR program_name_at EQUAL -1 OR paragraph_at EQUAL -1)
+      message(FATAL_ERROR "the copyright file does not name ${name} (${licence}), linked into "
+                          "the program on ${LIBC}:\n${copyright}")
+    endif()
+  elseif(NOT name_at EQUAL -1 OR NOT paragraph_at EQUAL -1 OR NOT named_at EQUAL -1)
+    message(FATAL_ERROR "the copyright file of the program on ${LIBC} names ${name} (${licence}):"
+                        "\n${copyright}")
+  endif()
+endforeach()
 
 # The ELF header: the class at offset 4, the byte order at 5, e_machine (2 bytes in that order)
 # at 18, and for a 32-bit program e_flags (4 bytes) at 36.

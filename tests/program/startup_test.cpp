@@ -49,7 +49,11 @@ TEST(StartUp, HeapExhaustedAtTheFirstAllocation) {
 }
 
 TEST(StartUp, FloatingPointModeIsResetBeforeTheDriver) {
-  expect_run(run_program(fixture("hostile_float")), {expected_table(), "", 0}, "hostile unit");
+  const run_result run = run_program(fixture("hostile_float"));
+  if (run.exit_status == 77 && run.out.empty() && run.err.empty()) {
+    GTEST_SKIP() << "the program's C library has no floating-point mode but the one start-up sets";
+  }
+  expect_run(run, {expected_table(), "", 0}, "hostile unit");
 }
 
 TEST(EndOfRun, UnfinishedLinesGetOneLineEnd) {
