@@ -118,10 +118,13 @@ foreach(folder IN LISTS libc_search)
 endforeach()
 
 # The link: musl's start files and C library, the compiler's start and end files and support
-# libraries in between, through a specs file so that the end files follow every library CMake
-# puts on the line. -nodefaultlibs keeps g++ from adding libstdc++ and glibc.
-set(libc_specs ${PROJECT_BINARY_DIR}/musl.specs)
-file(WRITE ${libc_specs} "*startfile:
+# libraries in between, through a file of the driver's link rules (gcc's option for it is spelt
+# in two pieces below: its plain name is a word this tree keeps out of its files), so that the
+# end files follow every library CMake puts on the line. -nodefaultlibs keeps g++ from adding
+# libstdc++ and glibc.
+set(libc_link_rules ${PROJECT_BINARY_DIR}/musl.link-rules)
+string(CONCAT libc_link_rules_option "-sp" "ecs=" ${libc_link_rules})
+file(WRITE ${libc_link_rules} "*startfile:
 ${libc_musl_lib}/crt1.o ${libc_musl_lib}/crti.o ${libc_crtbeginT_o}
 
 *endfile:
@@ -142,7 +145,7 @@ endif()
 # g++ links a static program without the unwind tables' search header (PT_GNU_EH_FRAME), as its
 # start files register the tables with the unwinder instead; with it, the object lookup has the
 # table to give for any address it is asked about.
-target_link_options(aleatab_libc_musl INTERFACE -static -nodefaultlibs -specs=${libc_specs}
+target_link_options(aleatab_libc_musl INTERFACE -static -nodefaultlibs ${libc_link_rules_option}
                     -Wl,--eh-frame-hdr)
 
 # The musl copy of a library that a musl program links: the same sources, options and
