@@ -34,20 +34,30 @@ foreach(section IN LISTS sections)
   set(previous ${at})
 endforeach()
 
-# The date of the page is the release's: the newest entry of the package's changelog, as the
-# package's files are dated (in UTC, as the changelog's date is read for them).
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/changelog_date.cmake)
-aleatab_changelog_date(release_seconds ${CMAKE_CURRENT_LIST_DIR}/../../packaging/changelog)
+# The page is the release's: dated at the newest entry of the package's changelog, as the
+# package's files are (in UTC, as the changelog's date is read for them), and of the project's
+# version.
+set(sources ${CMAKE_CURRENT_LIST_DIR}/../..)
+include(${sources}/cmake/changelog_date.cmake)
+aleatab_changelog_date(release_seconds ${sources}/packaging/changelog)
 set(ENV{SOURCE_DATE_EPOCH} ${release_seconds})
 string(TIMESTAMP release_date "%Y-%m-%d" UTC)
-if(NOT source MATCHES "^\\.TH ALEATAB_K09 1 \"?([0-9-]*)\"? ")
-  message(FATAL_ERROR "the page's .TH line does not give the name, section 1 and a date")
+file(STRINGS ${sources}/CMakeLists.txt project REGEX "^project\\(aleatab_k09 VERSION " LIMIT_COUNT 1)
+if(NOT project MATCHES " VERSION ([0-9.]+)")
+  message(FATAL_ERROR "CMakeLists.txt gives no version in its project() line")
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL release_date)
-  message(FATAL_ERROR "the page is dated \"${CMAKE_MATCH_1}\", the release ${release_date}")
+set(version ${CMAKE_MATCH_1})
+if(NOT source MATCHES "^\\.TH ALEATAB_K09 1 \"?([^\" ]*)\"? \"aleatab_k09 ([^\"]*)\"")
+  message(FATAL_ERROR "the page's .TH line does not give the name, section 1, a date and the "
+                      "version")
 endif()
-if(NOT page MATCHES "\naleatab_k09 1.0 +${release_date} +ALEATAB_K09\\(1\\)")
-  message(FATAL_ERROR "the rendered page's footer does not show the version and ${release_date}")
+if(NOT CMAKE_MATCH_1 STREQUAL release_date OR NOT CMAKE_MATCH_2 STREQUAL version)
+  message(FATAL_ERROR "the page is of ${CMAKE_MATCH_2}, dated \"${CMAKE_MATCH_1}\"; the release "
+                      "is ${version}, of ${release_date}")
+endif()
+string(REPLACE "." "\\." version_pattern ${version})
+if(NOT page MATCHES "\naleatab_k09 ${version_pattern} +${release_date} +ALEATAB_K09\\(1\\)")
+  message(FATAL_ERROR "the rendered page's footer does not show ${version} and ${release_date}")
 endif()
 
 set(must_say
