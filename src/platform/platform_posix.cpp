@@ -81,27 +81,65 @@ bool readable_through_pipe(std::uintptr_t address) {
   return ok;
 }
 
+using processor::address_from;
+using processor::any_code;
+
+// The rows every Linux processor shares, looked at after the processor's own: the kernel gives
+// these codes the same meaning on each.
+constexpr processor::signal_row linux_rows[] = {
+    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
+    // access violation, whose probe of the page above tells a stack overflow from an erroneous
+    // access. A stack overflow is therefore reported as "stack overflow (or erroneous memory
+    // access)", not through the stack-overflow row.
+    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
+    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
+    // A protection-key or memory-tagging fault and whatever later kernels add: an access at the
+    // given address.
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
+    // A misaligned access, on the processors and for the accesses whose alignment is checked.
+    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
+    // A mapped page without backing (past the end of a mapped file): an access violation.
+    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
+    // The floating-point traps exist only where the processor implements them, and init_float
+    // leaves them off.
+    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
+    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
+    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
+    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // Inexact result: no row of its own.
+    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
+    // Any illegal instruction that the processor's rows do not name: no row of its own.
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    // A single step comes only under a debugger.
+    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
+    // A breakpoint or trap instruction, the compiler's trap on some processors: no row of its own.
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
+};
+
 // A fault signal that the program raised on itself is its own fault, as the division helper of a
 // processor without a division instruction raises SIGFPE for a zero divisor: it takes its
 // signal's row, without an address, since a sent signal carries none.
 constexpr processor::signal_row raised_rows[] = {
-    {SIGSEGV, processor::any_code, fault_code::access_violation, processor::address_from::none},
-    {SIGBUS, processor::any_code, fault_code::access_violation, processor::address_from::none},
-    {SIGFPE, processor::any_code, fault_code::int_divide_by_zero, processor::address_from::none},
-    {SIGILL, processor::any_code, fault_code::illegal_instruction, processor::address_from::none},
-    {SIGTRAP, processor::any_code, fault_code::breakpoint, processor::address_from::none},
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::none},
+    {SIGBUS, any_code, fault_code::access_violation, address_from::none},
+    {SIGFPE, any_code, fault_code::int_divide_by_zero, address_from::none},
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
+// The first row that matches, of `rows` and then of the rows every Linux processor shares.
 fault_record translate(std::span<const processor::signal_row> rows, const siginfo_t& info,
                        const ucontext_t& context) {
-  for (const processor::signal_row& row : rows) {
-    if (row.signo != info.si_signo ||
-        (row.si_code != processor::any_code && row.si_code != info.si_code)) {
-      continue;
+  const std::span<const processor::signal_row> tables[] = {rows, linux_rows};
+  for (std::span<const processor::signal_row> table : tables) {
+    for (const processor::signal_row& row : table) {
+      if (row.signo != info.si_signo || (row.si_code != any_code && row.si_code != info.si_code)) {
+        continue;
+      }
+      if (row.decode != nullptr) return row.decode(context);
+      const bool with_address = row.address == address_from::siginfo;
+      return {row.code, with_address ? reinterpret_cast<std::uintptr_t>(info.si_addr) : 0};
     }
-    if (row.decode != nullptr) return row.decode(context);
-    const bool with_address = row.address == processor::address_from::siginfo;
-    return {row.code, with_address ? reinterpret_cast<std::uintptr_t>(info.si_addr) : 0};
   }
   return {no_counterpart, 0};
 }

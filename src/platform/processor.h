@@ -29,7 +29,8 @@ struct signal_row {
   decoder decode = nullptr;  // when set, it decides instead of code and address
 };
 
-// This processor's rows.
+// This processor's own rows, looked at before the rows that every Linux processor shares (in the
+// platform file).
 std::span<const signal_row> signal_table();
 
 // The address of the instruction that faulted: for the decoders of the processors that have them.

@@ -65,43 +65,21 @@ fault_record kernel_segv(const ucontext_t& context) {
   return {fault_code::access_violation, 0};
 }
 
+// Beyond the rows every Linux processor shares.
 constexpr signal_row rows[] = {
-    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
-    // access violation, whose probe of the page above tells a stack overflow from an erroneous
-    // access. A stack overflow is therefore reported as "stack overflow (or erroneous memory
-    // access)", not through the stack-overflow row.
-    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
-    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
     // A bound-range fault: the processor's array-bounds check.
     {SIGSEGV, SEGV_BNDERR, fault_code::array_bounds_exceeded, address_from::none},
     // An overflow trap, a bound-range fault or a general-protection fault, a privileged
     // instruction among the causes of the last.
     {SIGSEGV, SI_KERNEL, fault_code::access_violation, address_from::none, kernel_segv},
-    // A protection-key fault and whatever later kernels add: an access at the given address.
-    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
-    // Misalignment is only reported when alignment checking is on.
-    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
-    // A mapped page without backing (past the end of a mapped file): an access violation.
-    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
     // The processor raises one divide error for a zero divisor and for a quotient that does not
     // fit; Linux calls both FPE_INTDIV, so both are reported as a division by zero.
     {SIGFPE, FPE_INTDIV, fault_code::int_divide_by_zero, address_from::none},
     {SIGFPE, FPE_INTOVF, fault_code::int_overflow, address_from::none},
-    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
-    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
-    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
-    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // A subscript out of range, where the processor checks one.
     {SIGFPE, FPE_FLTSUB, fault_code::array_bounds_exceeded, address_from::none},
-    // Inexact result: no row of its own.
-    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
     {SIGILL, ILL_PRVOPC, fault_code::priv_instruction, address_from::none},
     {SIGILL, ILL_PRVREG, fault_code::priv_instruction, address_from::none},
-    // Any other illegal instruction: no row of its own.
-    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
-    // The trap flag's single step.
-    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
-    // A breakpoint instruction (SI_KERNEL or TRAP_BRKPT): no row of its own.
-    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
 // The alignment-check flag of EFLAGS.
