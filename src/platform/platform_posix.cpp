@@ -52,6 +52,9 @@ struct posix_state {
   bool probe_by_reading;
   volatile std::sig_atomic_t probing;
   sigjmp_buf probe_recovery;
+  // Set while the fault signals are unblocked at installation: what they deliver then was pending
+  // before the program ran (sent, and left blocked across exec), and was never raised by it.
+  volatile std::sig_atomic_t unblocking;
 };
 posix_state posix = {};
 
@@ -165,11 +168,18 @@ fault_record translate(std::span<const processor::signal_row> rows, const siginf
   _exit(128 + signo);
 }
 
+// Whether a signal that a process sent (not the kernel, for a fault) came from another process.
+// Exec keeps the process id, so a signal left pending across it names the program as its sender:
+// it is told apart by being delivered while the installation unblocks it.
+bool sent_by_another(const siginfo_t& info) {
+  return posix.unblocking != 0 || info.si_pid != getpid();
+}
+
 void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
   const bool sent = info->si_code <= 0;
-  if (sent && info->si_pid != getpid()) end_by_default_action(signo);
+  if (sent && sent_by_another(*info)) end_by_default_action(signo);
   if (posix.probing != 0) siglongjmp(posix.probe_recovery, 1);
   if (++posix.faults_taken > max_faults_taken) _exit(1);
   const std::span<const processor::signal_row> rows =
@@ -231,7 +241,9 @@ void install_fault_filter(fault_filter filter) {
   // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
+  posix.unblocking = 1;
   const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
+  posix.unblocking = 0;
   posix.probe_by_reading =
       unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,22 +25,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-enum class sender { kill, sigqueue, tgkill };  // si_code SI_USER, SI_QUEUE, SI_TKILL
-
-void send(pid_t pid, int signo, sender how) {
-  switch (how) {
-    case sender::kill:
-      kill(pid, signo);
-      break;
-    case sender::sigqueue:
-      sigqueue(pid, signo, sigval{});
-      break;
-    case sender::tgkill:
-      syscall(SYS_tgkill, pid, pid, signo);
-      break;
-  }
-}
 
 struct blocked_run {
   std::string slow;   // what reached the slow pipe, its filler left out
@@ -113,7 +96,7 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
     std::this_thread::sleep_for(2ms);
   }
   EXPECT_EQ(asleep, 3) << "the program never blocked after " << through << " bytes";
-  send(pid, signo, how);
+  send_signal(pid, signo, how);
 
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -128,6 +111,15 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
   r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return r;
+}
+
+// A run that a signal ended, unreported, after writing `out`.
+void expect_ended_by(const run_result& r, int signo, const std::string& out,
+                     const std::string& what) {
+  EXPECT_FALSE(r.hung) << what;
+  EXPECT_EQ(r.out, out) << what;
+  EXPECT_EQ(r.err, "") << what;
+  EXPECT_EQ(r.signal, signo) << what;
 }
 
 // The bytes of the whole writes of a normal run that fit in `room`.
@@ -170,6 +162,44 @@ TEST(SentSignal, EndsTheRunByItsDefaultAction) {
     EXPECT_EQ(r.slow, expected_table().substr(0, through)) << what;
     EXPECT_EQ(r.other, "") << what;
     EXPECT_EQ(r.signal, c.signo) << what;
+  }
+}
+
+struct pending_case {
+  int signo;
+  sender how;
+  bool hostile_signals;        // blocked and ignored as well, before the signal is sent
+  long long sigpending_limit;  // 0: the kernel records no sender but kill's
+};
+
+// Exec keeps the process id, so a fault signal that the starting process sent itself and left
+// pending names the program as its sender. It was sent before the program ran, and ends it as
+// any other process's signal does, as soon as the filter's installation unblocks it: nothing is
+// written, nothing reported.
+TEST(SentSignal, PendingAcrossExecEndsTheRunUnreported) {
+  const char* const sender_names[] = {"kill", "sigqueue", "tgkill"};
+  const pending_case cases[] = {
+      {SIGSEGV, sender::kill, false, -1},
+      {SIGBUS, sender::sigqueue, false, -1},
+      {SIGFPE, sender::tgkill, false, -1},
+      {SIGILL, sender::kill, false, -1},
+      {SIGTRAP, sender::sigqueue, false, -1},
+      {SIGSEGV, sender::tgkill, true, -1},
+      // Without its sender: it still came before the program.
+      {SIGFPE, sender::sigqueue, false, 0},
+      {SIGILL, sender::tgkill, true, 0},
+  };
+  for (const pending_case& c : cases) {
+    run_options options;
+    options.pending_signal = c.signo;
+    options.pending_sender = c.how;
+    options.hostile_signals = c.hostile_signals;
+    options.sigpending_limit = c.sigpending_limit;
+    expect_ended_by(run_program(program, options), c.signo, "",
+                    std::string(strsignal(c.signo)) + " by " +
+                        sender_names[static_cast<int>(c.how)] +
+                        (c.hostile_signals ? ", hostile" : "") + ", limit " +
+                        std::to_string(c.sigpending_limit));
   }
 }
 
