@@ -119,8 +119,8 @@ constexpr processor::signal_row linux_rows[] = {
     {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
-// A fault signal that the program raised on itself is its own fault, as the division helper of a
-// processor without a division instruction raises SIGFPE for a zero divisor: it takes its
+// A fault signal that the program raised on itself is its own fault, as a division helper of a
+// processor without a division instruction may raise SIGFPE for a zero divisor: it takes its
 // signal's row, without an address, since a sent signal carries none.
 constexpr processor::signal_row raised_rows[] = {
     {SIGSEGV, any_code, fault_code::access_violation, address_from::none},
@@ -170,9 +170,15 @@ fault_record translate(std::span<const processor::signal_row> rows, const siginf
 
 // Whether a signal that a process sent (not the kernel, for a fault) came from another process.
 // Exec keeps the process id, so a signal left pending across it names the program as its sender:
-// it is told apart by being delivered while the installation unblocks it.
+// it is told apart by being delivered while the installation unblocks it. A signal whose sender
+// the kernel had no room to record (the pending-signal limit reached) arrives with kill's code and
+// sender 0, which is no process's id; the program's own raise is among those, and is reported.
+// (A kill from an ancestor's process-id namespace, whose sender has no id here, looks the same
+// and is reported too; that namespace's other calls keep their codes.)
 bool sent_by_another(const siginfo_t& info) {
-  return posix.unblocking != 0 || info.si_pid != getpid();
+  if (posix.unblocking != 0) return true;
+  const bool no_sender = info.si_code == SI_USER && info.si_pid == 0;
+  return !no_sender && info.si_pid != getpid();
 }
 
 void on_fault(int signo, siginfo_t* info, void* context) {
@@ -265,3 +271,13 @@ std::size_t block_size(void* block) {
 }
 
 }  // namespace platform
+
+void processor::own_fault(int signo, const fault_record& fault) {
+  // Taken where the signal's handler is the filter's, as a fault of the processor would be.
+  struct sigaction current;
+  if (platform::posix.installed_filter == nullptr || sigaction(signo, nullptr, &current) != 0) {
+    return;
+  }
+  if ((current.sa_flags & SA_SIGINFO) == 0 || current.sa_sigaction != platform::on_fault) return;
+  platform::posix.installed_filter(fault);
+}

@@ -41,6 +41,12 @@ std::uintptr_t instruction_address(const ucontext_t& context);
 // needs no system call: it ends the program by the signal once the default action is back.
 void fault_as(int signo);
 
+// From the platform file, for the processor files: hands the installed filter a fault that the
+// program's own code found without any signal (a zero divisor given to a division helper), as the
+// fault's signal `signo` would have brought it. Returns when no filter takes that signal: not
+// installed yet, or its handler refused.
+void own_fault(int signo, const fault_record& fault);
+
 // Undoes what the faulting code may have left in the processor's state and that the library code
 // of the report path cannot run under. The first thing the handler does.
 void enter_fault_handler();

@@ -1,5 +1,5 @@
-// Signals that are no processor fault, faults inside the report path, and a set-up that a
-// sandbox refuses: the program as a hostile environment meets it.
+// Signals that are no processor fault, faults inside the report path, and a
+// set-up that a sandbox refuses: the program as a hostile environment meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,9 +51,10 @@ std::string drain(int fd) {
   return data;
 }
 
-// Runs the program with descriptor `slow_fd` (1 or 2) on a pipe that has only `room` bytes free:
-// the program blocks in the first write that does not fit. Once `through` bytes have passed and
-// it sleeps there, the signal is sent, and the run is given ten seconds to end.
+// Runs the program with descriptor `slow_fd` (1 or 2) on a pipe that has only
+// `room` bytes free: the program blocks in the first write that does not fit.
+// Once `through` bytes have passed and it sleeps there, the signal is sent, and
+// the run is given ten seconds to end.
 blocked_run run_blocked(const std::string& program, const std::vector<std::string>& args,
                         int slow_fd, std::size_t room, std::size_t through, int signo, sender how,
                         const std::vector<std::string>& refused_calls = {}) {
@@ -72,7 +73,8 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
 
   const pid_t pid = fork();
   if (pid == 0) {
-    // The default action of these signals dumps core; no core file is wanted from a test.
+    // The default action of these signals dumps core; no core file is wanted
+    // from a test.
     const rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     dup2(open("/dev/null", O_RDONLY), 0);
@@ -139,9 +141,9 @@ struct sent_case {
   const char* where;
 };
 
-// A fault signal that another process sends ends the program as the signal's default action
-// does, wherever the program is blocked: what was written is an intact prefix of the table,
-// nothing is reported, and no write is made again.
+// A fault signal that another process sends ends the program as the signal's
+// default action does, wherever the program is blocked: what was written is an
+// intact prefix of the table, nothing is reported, and no write is made again.
 TEST(SentSignal, EndsTheRunByItsDefaultAction) {
   const std::size_t banner = expected_lines[0].size() + 1;
   const std::size_t row = expected_lines[1].size() + 1;
@@ -172,10 +174,10 @@ struct pending_case {
   long long sigpending_limit;  // 0: the kernel records no sender but kill's
 };
 
-// Exec keeps the process id, so a fault signal that the starting process sent itself and left
-// pending names the program as its sender. It was sent before the program ran, and ends it as
-// any other process's signal does, as soon as the filter's installation unblocks it: nothing is
-// written, nothing reported.
+// Exec keeps the process id, so a fault signal that the starting process sent
+// itself and left pending names the program as its sender. It was sent before
+// the program ran, and ends it as any other process's signal does, as soon as
+// the filter's installation unblocks it: nothing is written, nothing reported.
 TEST(SentSignal, PendingAcrossExecEndsTheRunUnreported) {
   const char* const sender_names[] = {"kill", "sigqueue", "tgkill"};
   const pending_case cases[] = {
@@ -203,8 +205,9 @@ TEST(SentSignal, PendingAcrossExecEndsTheRunUnreported) {
   }
 }
 
-// In a sandbox that refuses what raise needs (the process's and the thread's ids, tgkill), a sent
-// signal still ends the program by itself, not by an exit status that imitates it.
+// In a sandbox that refuses what raise needs (the process's and the thread's
+// ids, tgkill), a sent signal still ends the program by itself, not by an exit
+// status that imitates it.
 TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
   const std::size_t banner = expected_lines[0].size() + 1;
   const std::size_t row = expected_lines[1].size() + 1;
@@ -224,7 +227,8 @@ TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
   }
 }
 
-// Sent while the report is being written: the report stops there, and no second one starts.
+// Sent while the report is being written: the report stops there, and no second
+// one starts.
 TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
   const std::string full = report("CONSTRAINT_ERROR : boom");
   for (std::size_t room : {std::size_t{0}, std::size_t{9}, full.size() - 1}) {
@@ -243,10 +247,10 @@ struct report_fault_case {
   std::string err;
 };
 
-// The report path is entered once: a fault while the report is written, or in the exit
-// processing after it, ends the run at once with status 1 and what the report had written. A
-// fault in the completion before the report is the designed second entry: its error is the one
-// reported.
+// The report path is entered once: a fault while the report is written, or in
+// the exit processing after it, ends the run at once with status 1 and what the
+// report had written. A fault in the completion before the report is the
+// designed second entry: its error is the one reported.
 TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   const std::string raised = report("CONSTRAINT_ERROR : boom");
   const std::string access = report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION");
@@ -255,13 +259,15 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{12}, raised.size()}) {
     const std::string byte = std::to_string(k);
     cases.push_back({{"raised", "report", "null", byte}, row + "\n", raised.substr(0, k - 1)});
-    // Inside the handler of the first fault: the same signal again, then another.
+    // Inside the handler of the first fault: the same signal again, then
+    // another.
     cases.push_back({{"fault", "report", "null", byte}, row + "\n", access.substr(0, k - 1)});
     cases.push_back({{"fault", "report", "trap", byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
-  // After a raised error the C library's exit processing runs as at the end of a normal run;
-  // after a fault, which may have interrupted the C library anywhere, it is left out.
+  // After a raised error the C library's exit processing runs as at the end of
+  // a normal run; after a fault, which may have interrupted the C library
+  // anywhere, it is left out.
   cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
   cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
@@ -286,9 +292,10 @@ struct refusal_case {
   int signal;  // the signal expected to end the run, or 0
 };
 
-// A set-up call refused: a normal run is the same, and what the refused call provided is lost
-// alone. Without the fault stack a stack overflow ends by its signal; without SIGSEGV's handler
-// an access does; a pipe that could not be ignored is blocked instead.
+// A set-up call refused: a normal run is the same, and what the refused call
+// provided is lost alone. Without the fault stack a stack overflow ends by its
+// signal; without SIGSEGV's handler an access does; a pipe that could not be
+// ignored is blocked instead.
 TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   const expected_run table = {expected_table(), "", 0};
   const expected_run access = {"   1 - \n", report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
@@ -323,8 +330,9 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   for (const refusal_case& c : cases) {
     run_options options;
     options.args = {c.mode};
-    // In a sanitized build the sanitizer's handler would take SIGSEGV where the refused one is
-    // missing; told to leave it alone, the default action remains, as in the product.
+    // In a sanitized build the sanitizer's handler would take SIGSEGV where the
+    // refused one is missing; told to leave it alone, the default action
+    // remains, as in the product.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     options.env_set = {
         std::string("ALEATAB_REFUSE=") + c.refused,
@@ -339,8 +347,67 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   }
 }
 
-// The way the tests run a program gives a program that hangs its own time limit: killed there,
-// the run says so, and the test goes on at once instead of at CTest's timeout.
+// The fault cases that the fault fixture has on this processor, one name a
+// line.
+std::string listed_fault_cases() {
+  run_options list;
+  list.args = {"list"};
+  return run_program(fixture("fault_cases"), list).out;
+}
+
+bool listed(const std::string& names, const std::string& mode) {
+  return ("\n" + names).find("\n" + mode + "\n") != std::string::npos;
+}
+
+// A fault signal that the program raises on itself, when the pending-signal
+// limit leaves the kernel no room to record its sender (all but kill's), comes
+// without one: it is the program's own all the same, and reported as it is with
+// its sender. So is a zero divisor, where a division helper finds it.
+TEST(OwnSignal, ReportedWhenTheKernelRecordsNoSender) {
+  const std::string divide = "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO";
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string unhandled = "PROGRAM_ERROR : unhandled signal";
+  const std::pair<const char*, std::string> cases[] = {
+      {"raised_divide", divide}, {"killed_divide", divide},     {"raised_access", access},
+      {"raised_bus", access},    {"raised_illegal", unhandled}, {"raised_trap", unhandled},
+      {"divide", divide},
+  };
+  const std::string names = listed_fault_cases();
+  for (const auto& [mode, line] : cases) {
+    if (!listed(names, mode)) continue;
+    run_options options;
+    options.args = {mode};
+    options.sigpending_limit = 0;
+    expect_run(run_program(fixture("fault_cases"), options), {"   1 - \n", report(line), 1}, mode);
+  }
+}
+
+// 32-bit Arm divides with helpers of the compiler's: the program's own code
+// finds the zero divisor, and reports it without a signal, even one that stays
+// blocked. Where the processor itself faults, the kernel cannot deliver a
+// blocked SIGFPE and ends the program by it. Without the filter's handler of
+// SIGFPE (refused), both end by the signal, unreported.
+TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
+  if (!listed(listed_fault_cases(), "divide")) GTEST_SKIP() << "a zero divisor gives a value here";
+  run_options blocked;
+  blocked.args = {"divide_signal_blocked"};
+  const run_result r = run_program(fixture("fault_cases"), blocked);
+#if defined(__ARM_EABI__)
+  expect_run(r, {"   1 - \n", report("CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"), 1},
+             "blocked");
+#else
+  expect_ended_by(r, SIGFPE, "   1 - ", "blocked");
+#endif
+  run_options refused;
+  refused.args = {"divide"};
+  refused.env_set = {"ALEATAB_REFUSE=sigaction=8"};
+  const run_result unhandled = run_program(fixture("refused_setup"), refused);
+  expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
+}
+
+// The way the tests run a program gives a program that hangs its own time
+// limit: killed there, the run says so, and the test goes on at once instead of
+// at CTest's timeout.
 TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
   run_options options;
   options.launcher = {"/bin/sh", "-c"};
