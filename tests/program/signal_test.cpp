@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -424,16 +425,18 @@ TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
 struct probe_case {
   const char* refused_setup;         // ALEATAB_REFUSE
   std::vector<std::string> sandbox;  // system calls refused
-  long long descriptors;  // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe needs two
-  bool answers;           // whether some probe is left to answer
+  long long descriptors;             // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe
+                                     // needs two
+  bool answers;                      // whether some probe is left to answer
 };
 
-// The probe of the page above a faulting address, and of the instruction bytes that the
-// privileged-instruction decoder reads, each with what it needs taken away: a read under the
-// fault handler (gone when SIGBUS's handler or the unblocking is refused), then a pipe (gone with
-// the descriptors, or the pipe calls refused), then process_vm_readv (refused, as container
-// profiles refuse it). While one is left, every report is right; with none, the page is taken
-// for unreadable.
+// The probe of the page above a faulting address, each with what it needs taken
+// away: a read under the fault handler (gone when SIGBUS's handler or the
+// unblocking is refused), then a pipe (gone with the descriptors, or the pipe
+// calls refused), then process_vm_readv (refused, as container profiles refuse
+// it). While one is left, every report is right; with none, the page is taken
+// for unreadable. The privileged-instruction decoder reads the bytes the
+// processor has just run, which need none.
 TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
@@ -453,10 +456,7 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
       {"sigaction=7", neither, -1, false},
       {"sigprocmask", no_copy, 4, false},
   };
-  run_options list;
-  list.args = {"list"};
-  const std::string names = run_program(fixture("fault_cases"), list).out;
-  const bool x86 = names.find("privileged\n") != std::string::npos;
+  const bool x86 = listed(listed_fault_cases(), "privileged");
   for (const probe_case& c : cases) {
     if ((!c.sandbox.empty() || c.descriptors >= 0) && !can_refuse_calls()) continue;
 #if defined(__SANITIZE_ADDRESS__)
@@ -468,7 +468,8 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
         {"page_above_readable", c.answers ? overflow : access},
         {"page_above_unreadable", access},
     };
-    if (x86) modes.push_back({"privileged", c.answers ? privileged : access});
+    // The instruction's own bytes need no probe.
+    if (x86) modes.push_back({"privileged", privileged});
     for (const auto& [mode, line] : modes) {
       run_options options;
       options.args = {mode};
@@ -485,6 +486,38 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
                  what);
     }
   }
+}
+
+// With no probe left at all, the decoder still reads every instruction that the
+// processor ran on one page: each privileged one is told from the other causes
+// of a general-protection fault. One that runs on into the next page needs that
+// page asked about, and without an answer is taken for an access violation.
+TEST(RefusedProbe, NoneLeftStillTellsEveryPrivilegedInstruction) {
+  if (!can_refuse_calls()) GTEST_SKIP() << "no sandbox under an emulator";
+  const std::string names = listed_fault_cases();
+  if (!listed(names, "privileged")) GTEST_SKIP() << "no decoder on this processor";
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
+  std::istringstream lines(names);
+  int privileged_cases = 0;
+  for (std::string mode; std::getline(lines, mode);) {
+    const bool priv = mode == "privileged" || mode.starts_with("priv_");
+    if (!priv && !mode.starts_with("gp_")) continue;
+    privileged_cases += priv;
+    run_options options;
+    options.args = {mode};
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {
+        "ALEATAB_REFUSE=sigaction=7",
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
+    options.refused_calls = {"pipe", "pipe2", "process_vm_readv"};
+    const bool told = priv && mode != "priv_across_pages";
+    expect_run(run_program(fixture("refused_setup"), options),
+               {"   1 - \n", report(told ? privileged : access), 1}, mode);
+  }
+  // hlt, the 28 of the table of privileged instructions (27 in 32-bit mode,
+  // without swapgs), and the two at a page's end.
+  EXPECT_EQ(privileged_cases, sizeof(void*) == 8 ? 31 : 30);
 }
 
 }  // namespace
