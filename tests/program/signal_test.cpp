@@ -406,6 +406,20 @@ TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
   expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
 }
 
+// A byte of the report that the C library refuses ends what standard error
+// receives: the report's beginning, never a line with a hole in it, and the
+// status stays 1. The opening banner fails first, so the report is the failed
+// write's.
+TEST(RefusedReportByte, LeavesTheReportsBeginning) {
+  const std::string full = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
+  for (std::size_t k = 1; k <= full.size() + 1; ++k) {
+    run_options options;
+    options.env_set = {"ALEATAB_FAIL_WRITE=1", "ALEATAB_FAIL_REPORT_BYTE=" + std::to_string(k)};
+    expect_run(run_program(anomaly_program, options), {"", full.substr(0, k - 1), 1},
+               "byte " + std::to_string(k) + " refused");
+  }
+}
+
 // The way the tests run a program gives a program that hangs its own time
 // limit: killed there, the run says so, and the test goes on at once instead of
 // at CTest's timeout.
