@@ -52,6 +52,9 @@ struct posix_state {
   bool probe_by_reading;
   volatile std::sig_atomic_t probing;
   sigjmp_buf probe_recovery;
+  // Set while the fault signals are unblocked at installation: what they deliver then was pending
+  // before the program ran (sent, and left blocked across exec), and was never raised by it.
+  volatile std::sig_atomic_t unblocking;
 };
 posix_state posix = {};
 
@@ -81,27 +84,65 @@ bool readable_through_pipe(std::uintptr_t address) {
   return ok;
 }
 
-// A fault signal that the program raised on itself is its own fault, as the division helper of a
-// processor without a division instruction raises SIGFPE for a zero divisor: it takes its
-// signal's row, without an address, since a sent signal carries none.
-constexpr processor::signal_row raised_rows[] = {
-    {SIGSEGV, processor::any_code, fault_code::access_violation, processor::address_from::none},
-    {SIGBUS, processor::any_code, fault_code::access_violation, processor::address_from::none},
-    {SIGFPE, processor::any_code, fault_code::int_divide_by_zero, processor::address_from::none},
-    {SIGILL, processor::any_code, fault_code::illegal_instruction, processor::address_from::none},
-    {SIGTRAP, processor::any_code, fault_code::breakpoint, processor::address_from::none},
+using processor::address_from;
+using processor::any_code;
+
+// The rows every Linux processor shares, looked at after the processor's own: the kernel gives
+// these codes the same meaning on each.
+constexpr processor::signal_row linux_rows[] = {
+    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
+    // access violation, whose probe of the page above tells a stack overflow from an erroneous
+    // access. A stack overflow is therefore reported as "stack overflow (or erroneous memory
+    // access)", not through the stack-overflow row.
+    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
+    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
+    // A protection-key or memory-tagging fault and whatever later kernels add: an access at the
+    // given address.
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
+    // A misaligned access, on the processors and for the accesses whose alignment is checked.
+    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
+    // A mapped page without backing (past the end of a mapped file): an access violation.
+    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
+    // The floating-point traps exist only where the processor implements them, and init_float
+    // leaves them off.
+    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
+    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
+    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
+    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // Inexact result: no row of its own.
+    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
+    // Any illegal instruction that the processor's rows do not name: no row of its own.
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    // A single step comes only under a debugger.
+    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
+    // A breakpoint or trap instruction, the compiler's trap on some processors: no row of its own.
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
+// A fault signal that the program raised on itself is its own fault, as a division helper of a
+// processor without a division instruction may raise SIGFPE for a zero divisor: it takes its
+// signal's row, without an address, since a sent signal carries none.
+constexpr processor::signal_row raised_rows[] = {
+    {SIGSEGV, any_code, fault_code::access_violation, address_from::none},
+    {SIGBUS, any_code, fault_code::access_violation, address_from::none},
+    {SIGFPE, any_code, fault_code::int_divide_by_zero, address_from::none},
+    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
+    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
+};
+
+// The first row that matches, of `rows` and then of the rows every Linux processor shares.
 fault_record translate(std::span<const processor::signal_row> rows, const siginfo_t& info,
                        const ucontext_t& context) {
-  for (const processor::signal_row& row : rows) {
-    if (row.signo != info.si_signo ||
-        (row.si_code != processor::any_code && row.si_code != info.si_code)) {
-      continue;
+  const std::span<const processor::signal_row> tables[] = {rows, linux_rows};
+  for (std::span<const processor::signal_row> table : tables) {
+    for (const processor::signal_row& row : table) {
+      if (row.signo != info.si_signo || (row.si_code != any_code && row.si_code != info.si_code)) {
+        continue;
+      }
+      if (row.decode != nullptr) return row.decode(context);
+      const bool with_address = row.address == address_from::siginfo;
+      return {row.code, with_address ? reinterpret_cast<std::uintptr_t>(info.si_addr) : 0};
     }
-    if (row.decode != nullptr) return row.decode(context);
-    const bool with_address = row.address == processor::address_from::siginfo;
-    return {row.code, with_address ? reinterpret_cast<std::uintptr_t>(info.si_addr) : 0};
   }
   return {no_counterpart, 0};
 }
@@ -127,11 +168,24 @@ fault_record translate(std::span<const processor::signal_row> rows, const siginf
   _exit(128 + signo);
 }
 
+// Whether a signal that a process sent (not the kernel, for a fault) came from another process.
+// Exec keeps the process id, so a signal left pending across it names the program as its sender:
+// it is told apart by being delivered while the installation unblocks it. A signal whose sender
+// the kernel had no room to record (the pending-signal limit reached) arrives with kill's code and
+// sender 0, which is no process's id; the program's own raise is among those, and is reported.
+// (A kill from an ancestor's process-id namespace, whose sender has no id here, looks the same
+// and is reported too; that namespace's other calls keep their codes.)
+bool sent_by_another(const siginfo_t& info) {
+  if (posix.unblocking != 0) return true;
+  const bool no_sender = info.si_code == SI_USER && info.si_pid == 0;
+  return !no_sender && info.si_pid != getpid();
+}
+
 void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
   // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
   const bool sent = info->si_code <= 0;
-  if (sent && info->si_pid != getpid()) end_by_default_action(signo);
+  if (sent && sent_by_another(*info)) end_by_default_action(signo);
   if (posix.probing != 0) siglongjmp(posix.probe_recovery, 1);
   if (++posix.faults_taken > max_faults_taken) _exit(1);
   const std::span<const processor::signal_row> rows =
@@ -193,7 +247,9 @@ void install_fault_filter(fault_filter filter) {
   // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
   // program by its signal, as it would without the filter.
+  posix.unblocking = 1;
   const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
+  posix.unblocking = 0;
   posix.probe_by_reading =
       unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
@@ -215,3 +271,13 @@ std::size_t block_size(void* block) {
 }
 
 }  // namespace platform
+
+void processor::own_fault(int signo, const fault_record& fault) {
+  // Taken where the signal's handler is the filter's, as a fault of the processor would be.
+  struct sigaction current;
+  if (platform::posix.installed_filter == nullptr || sigaction(signo, nullptr, &current) != 0) {
+    return;
+  }
+  if ((current.sa_flags & SA_SIGINFO) == 0 || current.sa_sigaction != platform::on_fault) return;
+  platform::posix.installed_filter(fault);
+}

@@ -29,7 +29,8 @@ struct signal_row {
   decoder decode = nullptr;  // when set, it decides instead of code and address
 };
 
-// This processor's rows.
+// This processor's own rows, looked at before the rows that every Linux processor shares (in the
+// platform file).
 std::span<const signal_row> signal_table();
 
 // The address of the instruction that faulted: for the decoders of the processors that have them.
@@ -39,6 +40,12 @@ std::uintptr_t instruction_address(const ucontext_t& context);
 // SIGBUS), where this processor has an instruction for it; returns where it has none. A fault
 // needs no system call: it ends the program by the signal once the default action is back.
 void fault_as(int signo);
+
+// From the platform file, for the processor files: hands the installed filter a fault that the
+// program's own code found without any signal (a zero divisor given to a division helper), as the
+// fault's signal `signo` would have brought it. Returns when no filter takes that signal: not
+// installed yet, or its handler refused.
+void own_fault(int signo, const fault_record& fault);
 
 // Undoes what the faulting code may have left in the processor's state and that the library code
 // of the report path cannot run under. The first thing the handler does.

@@ -5,41 +5,14 @@
 #include "platform/processor.h"
 
 namespace processor {
-namespace {
 
-constexpr signal_row rows[] = {
-    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
-    // access violation, whose probe of the page above tells a stack overflow from an erroneous
-    // access, as on every processor.
-    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
-    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
-    // A memory-tagging fault and whatever later kernels add: an access at the given address.
-    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
-    // An alignment fault: the processor checks alignment only for some accesses (exclusive and
-    // atomic ones, device memory), and always for the stack pointer and the program counter.
-    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
-    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
-    // Integer division never faults here: a zero divisor gives 0. The floating-point traps exist
-    // only where the processor implements them, and init_float leaves them off.
-    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
-    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
-    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
-    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
-    // Inexact result: no row of its own.
-    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
-    // An undefined instruction (udf), a system register that user mode may not touch among them:
-    // no row of its own.
-    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
-    // A single step comes only under a debugger.
-    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
-    // A breakpoint instruction (brk) or a hardware breakpoint: no row of its own.
-    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
-};
-
-}  // namespace
-
+// Every fault here takes a row that every Linux processor shares. An alignment fault comes only
+// from the accesses whose alignment the processor checks (exclusive and atomic ones, device
+// memory), and from the stack pointer and the program counter. Integer division never faults: a
+// zero divisor gives 0. An undefined instruction (udf), a system register that user mode may not
+// touch among them, takes the illegal instruction's row.
 std::span<const signal_row> signal_table() {
-  return rows;
+  return {};
 }
 
 std::uintptr_t instruction_address(const ucontext_t& context) {

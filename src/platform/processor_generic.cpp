@@ -7,41 +7,19 @@
 namespace processor {
 namespace {
 
+// What some processors have beyond the rows every Linux processor shares.
 constexpr signal_row rows[] = {
-    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
-    // access violation, whose probe of the page above tells a stack overflow from an erroneous
-    // access, as on every processor.
-    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
-    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
-    // Whatever else a kernel reports as SIGSEGV: an access at the given address.
-    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
-    // A misaligned access, on the processors that check alignment.
-    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
-    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
     // A processor's divide exception, or the compiler's check of the divisor (a conditional trap
     // that the kernel reports as a division by zero). Where neither exists a zero divisor gives
     // a value and never faults.
     {SIGFPE, FPE_INTDIV, fault_code::int_divide_by_zero, address_from::none},
     // A trapping addition or subtraction, on the processors that have one.
     {SIGFPE, FPE_INTOVF, fault_code::int_overflow, address_from::none},
-    // The floating-point traps exist only where the processor implements them, and init_float
-    // leaves them off.
-    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
-    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
-    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
-    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // A subscript out of range, where the processor checks one.
     {SIGFPE, FPE_FLTSUB, fault_code::array_bounds_exceeded, address_from::none},
-    // Inexact result: no row of its own.
-    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
     // An instruction or a register that user mode may not use.
     {SIGILL, ILL_PRVOPC, fault_code::priv_instruction, address_from::none},
     {SIGILL, ILL_PRVREG, fault_code::priv_instruction, address_from::none},
-    // Any other illegal instruction, the compiler's trap on some processors: no row of its own.
-    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
-    // A single step comes only under a debugger.
-    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
-    // A breakpoint or trap instruction, the compiler's trap on the others: no row of its own.
-    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
 }  // namespace
@@ -59,3 +37,30 @@ void fault_as(int) {}
 void enter_fault_handler() {}
 
 }  // namespace processor
+
+#if defined(__ARM_EABI__)
+// Not every 32-bit Arm has a division instruction, so the compiler divides with helpers, which
+// call one of these two for a zero divisor with the value the division is to give. The
+// compiler's own library has them raise SIGFPE: a signal the kernel may not deliver (blocked), or
+// deliver without its sender (the pending-signal limit reached). The program's own code found the
+// fault, so it needs no signal: it is handed to the filter directly. Without a filter for SIGFPE
+// they do what the compiler's do.
+namespace {
+
+void division_by_zero() {
+  processor::own_fault(SIGFPE, {fault_code::int_divide_by_zero, 0});
+  raise(SIGFPE);
+}
+
+}  // namespace
+
+extern "C" int __aeabi_idiv0(int value) {
+  division_by_zero();
+  return value;
+}
+
+extern "C" long long __aeabi_ldiv0(long long value) {
+  division_by_zero();
+  return value;
+}
+#endif

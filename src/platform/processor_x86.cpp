@@ -9,42 +9,66 @@ namespace {
 // In 64-bit mode 0x40 to 0x4F are REX prefixes; in 32-bit mode they are instructions of their own.
 constexpr bool rex_prefixes = sizeof(void*) == 8;
 
-bool skip_prefixes(const unsigned char*& ip) {
+// The bytes of the faulting instruction, read in order. The processor has just fetched them, so
+// those on the page of its first byte are there to be read, whatever probe a sandbox refuses;
+// only an instruction that runs on into the next page needs that page asked about. Pages are of
+// 4 KiB at least.
+struct instruction_bytes {
+  const unsigned char* first;
+  const unsigned char* next;
+};
+
+bool next_byte(instruction_bytes& bytes, unsigned char& byte) {
+  constexpr std::uintptr_t page = 4096;
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes.next);
+  if (at / page != reinterpret_cast<std::uintptr_t>(bytes.first) / page &&
+      !platform::readable(at)) {
+    return false;
+  }
+  byte = *bytes.next++;
+  return true;
+}
+
+// The opcode's first byte, after the prefixes: an instruction has 15 bytes at most.
+bool first_opcode_byte(instruction_bytes& bytes, unsigned char& byte) {
   for (int n = 0; n < 15; ++n) {
-    if (!platform::readable(reinterpret_cast<std::uintptr_t>(ip))) return false;
-    const unsigned char b = *ip;
-    const bool legacy = b == 0x66 || b == 0x67 || b == 0xF2 || b == 0xF3 || b == 0x2E ||
-                        b == 0x36 || b == 0x3E || b == 0x26 || b == 0x64 || b == 0x65;
-    const bool rex = rex_prefixes && b >= 0x40 && b <= 0x4F;
+    if (!next_byte(bytes, byte)) return false;
+    const bool legacy = byte == 0x66 || byte == 0x67 || byte == 0xF2 || byte == 0xF3 ||
+                        byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0x26 ||
+                        byte == 0x64 || byte == 0x65;
+    const bool rex = rex_prefixes && byte >= 0x40 && byte <= 0x4F;
     if (!legacy && !rex) return true;
-    ++ip;
   }
   return false;
 }
 
+// Reads no byte beyond those the instruction has: one past its end may lie on a page that is not
+// there.
 bool privileged_at(const unsigned char* ip) {
-  if (!skip_prefixes(ip)) return false;
-  const unsigned char b = ip[0];
+  instruction_bytes bytes = {ip, ip};
+  unsigned char b = 0;
+  if (!first_opcode_byte(bytes, b)) return false;
   // hlt, cli, sti, in, out, ins, outs
   if (b == 0xF4 || b == 0xFA || b == 0xFB || (b >= 0xE4 && b <= 0xE7) || (b >= 0xEC && b <= 0xEF) ||
       (b >= 0x6C && b <= 0x6F)) {
     return true;
   }
-  if (b != 0x0F || !platform::readable(reinterpret_cast<std::uintptr_t>(ip + 2))) return false;
-  const unsigned char op = ip[1];
-  const unsigned reg = (ip[2] >> 3) & 7u;
+  unsigned char op = 0;
+  if (b != 0x0F || !next_byte(bytes, op)) return false;
   // clts, sysret, invd, wbinvd, mov to or from control and debug registers, wrmsr, rdmsr, sysexit
   if (op == 0x06 || op == 0x07 || op == 0x08 || op == 0x09 || (op >= 0x20 && op <= 0x23) ||
       op == 0x30 || op == 0x32 || op == 0x35) {
     return true;
   }
+  unsigned char modrm = 0;
+  if ((op != 0x00 && op != 0x01) || !next_byte(bytes, modrm)) return false;
+  const unsigned reg = (modrm >> 3) & 7u;
   // lldt, ltr
   if (op == 0x00) return reg == 2 || reg == 3;
-  if (op != 0x01) return false;
   // lgdt, lidt, lmsw, invlpg with a memory operand; with a register operand the same bytes are
   // other instructions, of which lmsw, xsetbv and swapgs are privileged.
-  if (ip[2] < 0xC0) return reg == 2 || reg == 3 || reg == 6 || reg == 7;
-  return reg == 6 || ip[2] == 0xD1 || ip[2] == 0xF8;
+  if (modrm < 0xC0) return reg == 2 || reg == 3 || reg == 6 || reg == 7;
+  return reg == 6 || modrm == 0xD1 || modrm == 0xF8;
 }
 
 // The processor's exception vectors that the kernel reports as SIGSEGV with SI_KERNEL, told
@@ -65,43 +89,21 @@ fault_record kernel_segv(const ucontext_t& context) {
   return {fault_code::access_violation, 0};
 }
 
+// Beyond the rows every Linux processor shares.
 constexpr signal_row rows[] = {
-    // An unmapped page (the stack's guard gap included) or a page without the needed right: the
-    // access violation, whose probe of the page above tells a stack overflow from an erroneous
-    // access. A stack overflow is therefore reported as "stack overflow (or erroneous memory
-    // access)", not through the stack-overflow row.
-    {SIGSEGV, SEGV_MAPERR, fault_code::access_violation, address_from::siginfo},
-    {SIGSEGV, SEGV_ACCERR, fault_code::access_violation, address_from::siginfo},
     // A bound-range fault: the processor's array-bounds check.
     {SIGSEGV, SEGV_BNDERR, fault_code::array_bounds_exceeded, address_from::none},
     // An overflow trap, a bound-range fault or a general-protection fault, a privileged
     // instruction among the causes of the last.
     {SIGSEGV, SI_KERNEL, fault_code::access_violation, address_from::none, kernel_segv},
-    // A protection-key fault and whatever later kernels add: an access at the given address.
-    {SIGSEGV, any_code, fault_code::access_violation, address_from::siginfo},
-    // Misalignment is only reported when alignment checking is on.
-    {SIGBUS, BUS_ADRALN, fault_code::datatype_misalignment, address_from::none},
-    // A mapped page without backing (past the end of a mapped file): an access violation.
-    {SIGBUS, any_code, fault_code::access_violation, address_from::siginfo},
     // The processor raises one divide error for a zero divisor and for a quotient that does not
     // fit; Linux calls both FPE_INTDIV, so both are reported as a division by zero.
     {SIGFPE, FPE_INTDIV, fault_code::int_divide_by_zero, address_from::none},
     {SIGFPE, FPE_INTOVF, fault_code::int_overflow, address_from::none},
-    {SIGFPE, FPE_FLTDIV, fault_code::flt_divide_by_zero, address_from::none},
-    {SIGFPE, FPE_FLTOVF, fault_code::flt_overflow, address_from::none},
-    {SIGFPE, FPE_FLTUND, fault_code::flt_underflow, address_from::none},
-    {SIGFPE, FPE_FLTINV, fault_code::flt_invalid_operation, address_from::none},
+    // A subscript out of range, where the processor checks one.
     {SIGFPE, FPE_FLTSUB, fault_code::array_bounds_exceeded, address_from::none},
-    // Inexact result: no row of its own.
-    {SIGFPE, FPE_FLTRES, fault_code::flt_inexact_result, address_from::none},
     {SIGILL, ILL_PRVOPC, fault_code::priv_instruction, address_from::none},
     {SIGILL, ILL_PRVREG, fault_code::priv_instruction, address_from::none},
-    // Any other illegal instruction: no row of its own.
-    {SIGILL, any_code, fault_code::illegal_instruction, address_from::none},
-    // The trap flag's single step.
-    {SIGTRAP, TRAP_TRACE, fault_code::single_step, address_from::none},
-    // A breakpoint instruction (SI_KERNEL or TRAP_BRKPT): no row of its own.
-    {SIGTRAP, any_code, fault_code::breakpoint, address_from::none},
 };
 
 // The alignment-check flag of EFLAGS.

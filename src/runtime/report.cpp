@@ -27,8 +27,15 @@ report_state report = {};
 }  // namespace
 
 void to_stderr(std::string_view text) {
+  // Once a byte is refused (standard error full, or non-blocking and not drained yet), none after
+  // it is written, by this call or a later one: a byte that a later write let through would leave
+  // a hole in the line. What standard error shows is then the report's beginning.
+  static volatile std::sig_atomic_t refused = 0;
   for (char c : text) {
-    if (c != '\r') clib::fputc(static_cast<unsigned char>(c), clib::std_err());
+    if (refused != 0) return;
+    if (c != '\r' && clib::fputc(static_cast<unsigned char>(c), clib::std_err()) == EOF) {
+      refused = 1;
+    }
   }
 }
 

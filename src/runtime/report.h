@@ -8,6 +8,8 @@
 // anywhere: the run then ends without the C library's exit processing.
 [[noreturn]] void unhandled_fault_terminate();
 
-// Writes text on the C library's stderr byte by byte, carriage returns left out. What the
-// writes return is not looked at: a report that cannot be written has nowhere else to go.
+// Writes text on the C library's stderr byte by byte, carriage returns left out. After a byte
+// that the C library refuses, nothing more is written, in this call or a later one: standard
+// error shows the report's beginning, never a line with a hole. A report that cannot be written
+// has nowhere else to go.
 void to_stderr(std::string_view text);

@@ -1,17 +1,17 @@
-// Signals that are no processor fault, faults inside the report path, and a set-up that a
-// sandbox refuses: the program as a hostile environment meets it.
+// Signals that are no processor fault, faults inside the report path, and a
+// set-up that a sandbox refuses: the program as a hostile environment meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,22 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-enum class sender { kill, sigqueue, tgkill };  // si_code SI_USER, SI_QUEUE, SI_TKILL
-
-void send(pid_t pid, int signo, sender how) {
-  switch (how) {
-    case sender::kill:
-      kill(pid, signo);
-      break;
-    case sender::sigqueue:
-      sigqueue(pid, signo, sigval{});
-      break;
-    case sender::tgkill:
-      syscall(SYS_tgkill, pid, pid, signo);
-      break;
-  }
-}
 
 struct blocked_run {
   std::string slow;   // what reached the slow pipe, its filler left out
@@ -68,9 +52,10 @@ std::string drain(int fd) {
   return data;
 }
 
-// Runs the program with descriptor `slow_fd` (1 or 2) on a pipe that has only `room` bytes free:
-// the program blocks in the first write that does not fit. Once `through` bytes have passed and
-// it sleeps there, the signal is sent, and the run is given ten seconds to end.
+// Runs the program with descriptor `slow_fd` (1 or 2) on a pipe that has only
+// `room` bytes free: the program blocks in the first write that does not fit.
+// Once `through` bytes have passed and it sleeps there, the signal is sent, and
+// the run is given ten seconds to end.
 blocked_run run_blocked(const std::string& program, const std::vector<std::string>& args,
                         int slow_fd, std::size_t room, std::size_t through, int signo, sender how,
                         const std::vector<std::string>& refused_calls = {}) {
@@ -89,7 +74,8 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
 
   const pid_t pid = fork();
   if (pid == 0) {
-    // The default action of these signals dumps core; no core file is wanted from a test.
+    // The default action of these signals dumps core; no core file is wanted
+    // from a test.
     const rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     dup2(open("/dev/null", O_RDONLY), 0);
@@ -113,7 +99,7 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
     std::this_thread::sleep_for(2ms);
   }
   EXPECT_EQ(asleep, 3) << "the program never blocked after " << through << " bytes";
-  send(pid, signo, how);
+  send_signal(pid, signo, how);
 
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -128,6 +114,15 @@ blocked_run run_blocked(const std::string& program, const std::vector<std::strin
   r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return r;
+}
+
+// A run that a signal ended, unreported, after writing `out`.
+void expect_ended_by(const run_result& r, int signo, const std::string& out,
+                     const std::string& what) {
+  EXPECT_FALSE(r.hung) << what;
+  EXPECT_EQ(r.out, out) << what;
+  EXPECT_EQ(r.err, "") << what;
+  EXPECT_EQ(r.signal, signo) << what;
 }
 
 // The bytes of the whole writes of a normal run that fit in `room`.
@@ -147,9 +142,9 @@ struct sent_case {
   const char* where;
 };
 
-// A fault signal that another process sends ends the program as the signal's default action
-// does, wherever the program is blocked: what was written is an intact prefix of the table,
-// nothing is reported, and no write is made again.
+// A fault signal that another process sends ends the program as the signal's
+// default action does, wherever the program is blocked: what was written is an
+// intact prefix of the table, nothing is reported, and no write is made again.
 TEST(SentSignal, EndsTheRunByItsDefaultAction) {
   const std::size_t banner = expected_lines[0].size() + 1;
   const std::size_t row = expected_lines[1].size() + 1;
@@ -173,8 +168,47 @@ TEST(SentSignal, EndsTheRunByItsDefaultAction) {
   }
 }
 
-// In a sandbox that refuses what raise needs (the process's and the thread's ids, tgkill), a sent
-// signal still ends the program by itself, not by an exit status that imitates it.
+struct pending_case {
+  int signo;
+  sender how;
+  bool hostile_signals;        // blocked and ignored as well, before the signal is sent
+  long long sigpending_limit;  // 0: the kernel records no sender but kill's
+};
+
+// Exec keeps the process id, so a fault signal that the starting process sent
+// itself and left pending names the program as its sender. It was sent before
+// the program ran, and ends it as any other process's signal does, as soon as
+// the filter's installation unblocks it: nothing is written, nothing reported.
+TEST(SentSignal, PendingAcrossExecEndsTheRunUnreported) {
+  const char* const sender_names[] = {"kill", "sigqueue", "tgkill"};
+  const pending_case cases[] = {
+      {SIGSEGV, sender::kill, false, -1},
+      {SIGBUS, sender::sigqueue, false, -1},
+      {SIGFPE, sender::tgkill, false, -1},
+      {SIGILL, sender::kill, false, -1},
+      {SIGTRAP, sender::sigqueue, false, -1},
+      {SIGSEGV, sender::tgkill, true, -1},
+      // Without its sender: it still came before the program.
+      {SIGFPE, sender::sigqueue, false, 0},
+      {SIGILL, sender::tgkill, true, 0},
+  };
+  for (const pending_case& c : cases) {
+    run_options options;
+    options.pending_signal = c.signo;
+    options.pending_sender = c.how;
+    options.hostile_signals = c.hostile_signals;
+    options.sigpending_limit = c.sigpending_limit;
+    expect_ended_by(run_program(program, options), c.signo, "",
+                    std::string(strsignal(c.signo)) + " by " +
+                        sender_names[static_cast<int>(c.how)] +
+                        (c.hostile_signals ? ", hostile" : "") + ", limit " +
+                        std::to_string(c.sigpending_limit));
+  }
+}
+
+// In a sandbox that refuses what raise needs (the process's and the thread's
+// ids, tgkill), a sent signal still ends the program by itself, not by an exit
+// status that imitates it.
 TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
   const std::size_t banner = expected_lines[0].size() + 1;
   const std::size_t row = expected_lines[1].size() + 1;
@@ -194,7 +228,8 @@ TEST(SentSignal, EndsByItsDefaultActionWhereRaiseIsRefused) {
   }
 }
 
-// Sent while the report is being written: the report stops there, and no second one starts.
+// Sent while the report is being written: the report stops there, and no second
+// one starts.
 TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
   const std::string full = report("CONSTRAINT_ERROR : boom");
   for (std::size_t room : {std::size_t{0}, std::size_t{9}, full.size() - 1}) {
@@ -213,10 +248,10 @@ struct report_fault_case {
   std::string err;
 };
 
-// The report path is entered once: a fault while the report is written, or in the exit
-// processing after it, ends the run at once with status 1 and what the report had written. A
-// fault in the completion before the report is the designed second entry: its error is the one
-// reported.
+// The report path is entered once: a fault while the report is written, or in
+// the exit processing after it, ends the run at once with status 1 and what the
+// report had written. A fault in the completion before the report is the
+// designed second entry: its error is the one reported.
 TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   const std::string raised = report("CONSTRAINT_ERROR : boom");
   const std::string access = report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION");
@@ -225,13 +260,15 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{12}, raised.size()}) {
     const std::string byte = std::to_string(k);
     cases.push_back({{"raised", "report", "null", byte}, row + "\n", raised.substr(0, k - 1)});
-    // Inside the handler of the first fault: the same signal again, then another.
+    // Inside the handler of the first fault: the same signal again, then
+    // another.
     cases.push_back({{"fault", "report", "null", byte}, row + "\n", access.substr(0, k - 1)});
     cases.push_back({{"fault", "report", "trap", byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
-  // After a raised error the C library's exit processing runs as at the end of a normal run;
-  // after a fault, which may have interrupted the C library anywhere, it is left out.
+  // After a raised error the C library's exit processing runs as at the end of
+  // a normal run; after a fault, which may have interrupted the C library
+  // anywhere, it is left out.
   cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
   cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
@@ -256,9 +293,10 @@ struct refusal_case {
   int signal;  // the signal expected to end the run, or 0
 };
 
-// A set-up call refused: a normal run is the same, and what the refused call provided is lost
-// alone. Without the fault stack a stack overflow ends by its signal; without SIGSEGV's handler
-// an access does; a pipe that could not be ignored is blocked instead.
+// A set-up call refused: a normal run is the same, and what the refused call
+// provided is lost alone. Without the fault stack a stack overflow ends by its
+// signal; without SIGSEGV's handler an access does; a pipe that could not be
+// ignored is blocked instead.
 TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   const expected_run table = {expected_table(), "", 0};
   const expected_run access = {"   1 - \n", report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
@@ -293,8 +331,9 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   for (const refusal_case& c : cases) {
     run_options options;
     options.args = {c.mode};
-    // In a sanitized build the sanitizer's handler would take SIGSEGV where the refused one is
-    // missing; told to leave it alone, the default action remains, as in the product.
+    // In a sanitized build the sanitizer's handler would take SIGSEGV where the
+    // refused one is missing; told to leave it alone, the default action
+    // remains, as in the product.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     options.env_set = {
         std::string("ALEATAB_REFUSE=") + c.refused,
@@ -309,8 +348,81 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
   }
 }
 
-// The way the tests run a program gives a program that hangs its own time limit: killed there,
-// the run says so, and the test goes on at once instead of at CTest's timeout.
+// The fault cases that the fault fixture has on this processor, one name a
+// line.
+std::string listed_fault_cases() {
+  run_options list;
+  list.args = {"list"};
+  return run_program(fixture("fault_cases"), list).out;
+}
+
+bool listed(const std::string& names, const std::string& mode) {
+  return ("\n" + names).find("\n" + mode + "\n") != std::string::npos;
+}
+
+// A fault signal that the program raises on itself, when the pending-signal
+// limit leaves the kernel no room to record its sender (all but kill's), comes
+// without one: it is the program's own all the same, and reported as it is with
+// its sender. So is a zero divisor, where a division helper finds it.
+TEST(OwnSignal, ReportedWhenTheKernelRecordsNoSender) {
+  const std::string divide = "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO";
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string unhandled = "PROGRAM_ERROR : unhandled signal";
+  const std::pair<const char*, std::string> cases[] = {
+      {"raised_divide", divide}, {"killed_divide", divide},     {"raised_access", access},
+      {"raised_bus", access},    {"raised_illegal", unhandled}, {"raised_trap", unhandled},
+      {"divide", divide},
+  };
+  const std::string names = listed_fault_cases();
+  for (const auto& [mode, line] : cases) {
+    if (!listed(names, mode)) continue;
+    run_options options;
+    options.args = {mode};
+    options.sigpending_limit = 0;
+    expect_run(run_program(fixture("fault_cases"), options), {"   1 - \n", report(line), 1}, mode);
+  }
+}
+
+// 32-bit Arm divides with helpers of the compiler's: the program's own code
+// finds the zero divisor, and reports it without a signal, even one that stays
+// blocked. Where the processor itself faults, the kernel cannot deliver a
+// blocked SIGFPE and ends the program by it. Without the filter's handler of
+// SIGFPE (refused), both end by the signal, unreported.
+TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
+  if (!listed(listed_fault_cases(), "divide")) GTEST_SKIP() << "a zero divisor gives a value here";
+  run_options blocked;
+  blocked.args = {"divide_signal_blocked"};
+  const run_result r = run_program(fixture("fault_cases"), blocked);
+#if defined(__ARM_EABI__)
+  expect_run(r, {"   1 - \n", report("CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"), 1},
+             "blocked");
+#else
+  expect_ended_by(r, SIGFPE, "   1 - ", "blocked");
+#endif
+  run_options refused;
+  refused.args = {"divide"};
+  refused.env_set = {"ALEATAB_REFUSE=sigaction=8"};
+  const run_result unhandled = run_program(fixture("refused_setup"), refused);
+  expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
+}
+
+// A byte of the report that the C library refuses ends what standard error
+// receives: the report's beginning, never a line with a hole in it, and the
+// status stays 1. The opening banner fails first, so the report is the failed
+// write's.
+TEST(RefusedReportByte, LeavesTheReportsBeginning) {
+  const std::string full = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
+  for (std::size_t k = 1; k <= full.size() + 1; ++k) {
+    run_options options;
+    options.env_set = {"ALEATAB_FAIL_WRITE=1", "ALEATAB_FAIL_REPORT_BYTE=" + std::to_string(k)};
+    expect_run(run_program(anomaly_program, options), {"", full.substr(0, k - 1), 1},
+               "byte " + std::to_string(k) + " refused");
+  }
+}
+
+// The way the tests run a program gives a program that hangs its own time
+// limit: killed there, the run says so, and the test goes on at once instead of
+// at CTest's timeout.
 TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
   run_options options;
   options.launcher = {"/bin/sh", "-c"};
@@ -327,16 +439,18 @@ TEST(RunProgram, AHangingProgramIsKilledAtItsTimeLimit) {
 struct probe_case {
   const char* refused_setup;         // ALEATAB_REFUSE
   std::vector<std::string> sandbox;  // system calls refused
-  long long descriptors;  // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe needs two
-  bool answers;           // whether some probe is left to answer
+  long long descriptors;             // RLIMIT_NOFILE, or -1; 4 leaves one free, and a pipe
+                                     // needs two
+  bool answers;                      // whether some probe is left to answer
 };
 
-// The probe of the page above a faulting address, and of the instruction bytes that the
-// privileged-instruction decoder reads, each with what it needs taken away: a read under the
-// fault handler (gone when SIGBUS's handler or the unblocking is refused), then a pipe (gone with
-// the descriptors, or the pipe calls refused), then process_vm_readv (refused, as container
-// profiles refuse it). While one is left, every report is right; with none, the page is taken
-// for unreadable.
+// The probe of the page above a faulting address, each with what it needs taken
+// away: a read under the fault handler (gone when SIGBUS's handler or the
+// unblocking is refused), then a pipe (gone with the descriptors, or the pipe
+// calls refused), then process_vm_readv (refused, as container profiles refuse
+// it). While one is left, every report is right; with none, the page is taken
+// for unreadable. The privileged-instruction decoder reads the bytes the
+// processor has just run, which need none.
 TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
@@ -356,10 +470,7 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
       {"sigaction=7", neither, -1, false},
       {"sigprocmask", no_copy, 4, false},
   };
-  run_options list;
-  list.args = {"list"};
-  const std::string names = run_program(fixture("fault_cases"), list).out;
-  const bool x86 = names.find("privileged\n") != std::string::npos;
+  const bool x86 = listed(listed_fault_cases(), "privileged");
   for (const probe_case& c : cases) {
     if ((!c.sandbox.empty() || c.descriptors >= 0) && !can_refuse_calls()) continue;
 #if defined(__SANITIZE_ADDRESS__)
@@ -371,7 +482,8 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
         {"page_above_readable", c.answers ? overflow : access},
         {"page_above_unreadable", access},
     };
-    if (x86) modes.push_back({"privileged", c.answers ? privileged : access});
+    // The instruction's own bytes need no probe.
+    if (x86) modes.push_back({"privileged", privileged});
     for (const auto& [mode, line] : modes) {
       run_options options;
       options.args = {mode};
@@ -388,6 +500,38 @@ TEST(RefusedProbe, EachProbeLeftGivesTheRightReport) {
                  what);
     }
   }
+}
+
+// With no probe left at all, the decoder still reads every instruction that the
+// processor ran on one page: each privileged one is told from the other causes
+// of a general-protection fault. One that runs on into the next page needs that
+// page asked about, and without an answer is taken for an access violation.
+TEST(RefusedProbe, NoneLeftStillTellsEveryPrivilegedInstruction) {
+  if (!can_refuse_calls()) GTEST_SKIP() << "no sandbox under an emulator";
+  const std::string names = listed_fault_cases();
+  if (!listed(names, "privileged")) GTEST_SKIP() << "no decoder on this processor";
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string privileged = "PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION";
+  std::istringstream lines(names);
+  int privileged_cases = 0;
+  for (std::string mode; std::getline(lines, mode);) {
+    const bool priv = mode == "privileged" || mode.starts_with("priv_");
+    if (!priv && !mode.starts_with("gp_")) continue;
+    privileged_cases += priv;
+    run_options options;
+    options.args = {mode};
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env_set = {
+        "ALEATAB_REFUSE=sigaction=7",
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"};
+    options.refused_calls = {"pipe", "pipe2", "process_vm_readv"};
+    const bool told = priv && mode != "priv_across_pages";
+    expect_run(run_program(fixture("refused_setup"), options),
+               {"   1 - \n", report(told ? privileged : access), 1}, mode);
+  }
+  // hlt, the 28 of the table of privileged instructions (27 in 32-bit mode,
+  // without swapgs), and the two at a page's end.
+  EXPECT_EQ(privileged_cases, sizeof(void*) == 8 ? 31 : 30);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ void configure() {
   current.fail_write = env_number("ALEATAB_FAIL_WRITE");
   current.persistent = env_number("ALEATAB_FAIL_PERSISTENT") != 0;
   current.fail_malloc = env_number("ALEATAB_FAIL_MALLOC");
+  current.fail_report_byte = env_number("ALEATAB_FAIL_REPORT_BYTE");
   configured = true;
 }
 
@@ -31,6 +32,11 @@ bool output_fails(std::FILE* stream) {
   const int k = ++counted.writes;
   if (current.fail_write == 0) return false;
   return k == current.fail_write || (current.persistent && k > current.fail_write);
+}
+
+bool report_byte_fails() {
+  configure();
+  return ++counted.report_bytes == current.fail_report_byte;
 }
 
 }  // namespace
@@ -55,6 +61,7 @@ std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std:
 }
 
 int fputc(int byte, std::FILE* stream) {
+  if (stream == stderr && faulty_clib::report_byte_fails()) return EOF;
   if (faulty_clib::output_fails(stream)) return EOF;
   return std::fputc(byte, stream);
 }

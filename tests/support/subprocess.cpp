@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,20 @@ void drop_emulator_notice(run_result& r) {
 }
 
 }  // namespace
+
+void send_signal(pid_t pid, int signo, sender how) {
+  switch (how) {
+    case sender::kill:
+      kill(pid, signo);
+      break;
+    case sender::sigqueue:
+      sigqueue(pid, signo, sigval{});
+      break;
+    case sender::tgkill:
+      syscall(SYS_tgkill, pid, pid, signo);
+      break;
+  }
+}
 
 std::vector<std::string> command_line(const std::string& program,
                                       const std::vector<std::string>& args) {
@@ -193,6 +208,22 @@ run_result run_program(const std::string& program, const run_options& options) {
       const rlimit limit = {static_cast<rlim_t>(options.descriptor_limit),
                             static_cast<rlim_t>(options.descriptor_limit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
+    if (options.sigpending_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.sigpending_limit),
+                            static_cast<rlim_t>(options.sigpending_limit)};
+      if (setrlimit(RLIMIT_SIGPENDING, &limit) != 0) _exit(125);
+    }
+    if (options.pending_signal != 0) {
+      // Exec keeps the process id, the signal mask and what is pending: the program starts with
+      // a signal that names its own process as the sender.
+      sigset_t pending;
+      sigemptyset(&pending);
+      sigaddset(&pending, options.pending_signal);
+      sigprocmask(SIG_BLOCK, &pending, nullptr);
+      send_signal(getpid(), options.pending_signal, options.pending_sender);
+      sigpending(&pending);
+      if (sigismember(&pending, options.pending_signal) != 1) _exit(125);
     }
     if (!options.refused_calls.empty() && !refuse_calls(options.refused_calls)) _exit(125);
     // Last, as this process's own stack may be larger than the limit already.

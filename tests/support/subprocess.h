@@ -2,8 +2,16 @@
 // error bytes and how it ended.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+// The ways a process sends a signal, each with the code the receiver sees.
+enum class sender { kill, sigqueue, tgkill };  // SI_USER, SI_QUEUE, SI_TKILL
+
+// Sends `signo` to process `pid` (to its main thread, for tgkill).
+void send_signal(pid_t pid, int signo, sender how);
 
 enum class output_target {
   pipe,         // collected
@@ -30,6 +38,13 @@ struct run_options {
   // System calls a sandbox refuses with EPERM, by name (see seccomp_refusal.h).
   std::vector<std::string> refused_calls;
   int time_limit_seconds = 20;  // then the program is killed, and run_result::hung says so
+  // RLIMIT_SIGPENDING, or -1 for the test's own. At 0 the kernel records the sender of no signal
+  // but kill's.
+  long long sigpending_limit = -1;
+  // A signal that the process starting the program sends to itself with pending_sender, blocked,
+  // just before exec: the program starts with it pending (0: none).
+  int pending_signal = 0;
+  sender pending_sender = sender::kill;
 };
 
 struct run_result {
