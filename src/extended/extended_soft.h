@@ -81,10 +81,12 @@ bool equal(extended_real a, extended_real b);
   // The Single real's biased exponent for this value. Outside its normal range the general
   // routine rounds it, so that here the compiler knows the result finite and normal or a carry
   // to infinity at the most.
-  const int e = static_cast<int>(biased_exponent(v)) - extended_bias + 127;
-  if (!normal(v) || e < 1 || e > 254) return general::to_single(v);
-  return std::bit_cast<float>(
-      normal_arithmetic::round_pack<24>(negative(v), e, v.significand, 0));
+  // Taken as the distance above 1, unsigned, so that the compiler sees the range the gate
+  // leaves, 1 to 254, and drops round_pack's own tests of it.
+  const unsigned above_lowest = biased_exponent(v) - (extended_bias - 127 + 1);
+  if (!normal(v) || above_lowest > 253) return general::to_single(v);
+  return std::bit_cast<float>(normal_arithmetic::round_pack<24>(
+      negative(v), static_cast<int>(above_lowest) + 1, v.significand, 0));
 }
 
 [[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {
