@@ -242,9 +242,9 @@ template <int precision>
 // Where a nonzero remainder lies against half the divisor, as the bits below the last kept one.
 // It is never exactly half: that would make the quotient of two 64-bit significands an odd
 // number of 65 bits, whose odd factor would have to divide the dividend's.
-[[gnu::always_inline]] inline u64 remainder_extra(u64 rest, u64 divisor) {
+[[gnu::always_inline]] constexpr u64 remainder_extra(u64 rest, u64 divisor) {
   if (rest == 0) return 0;
-  u64 above_half = rest > divisor - rest ? 1 : 0;
+  const u64 above_half = rest > divisor - rest ? 1 : 0;
   return ((0 - above_half) << 62) | 1;
 }
 
