@@ -55,8 +55,11 @@ enum {
   sys_set_thread_area = 243, sys_exit_group = 252, sys_set_tid_address = 258
 };
 
-/* __kernel_vsyscall, as floor_start found it. */
-static unsigned long vsyscall_entry;
+/* __kernel_vsyscall, as floor_start found it; where the auxiliary vector names none (as under
+ * valgrind), `int $0x80` behind the same call, as the C library falls back to it. */
+void floor_int80(void);
+__asm__(".text\nfloor_int80:\n int $0x80\n ret\n");
+static unsigned long vsyscall_entry = (unsigned long)floor_int80;
 
 /* The vDSO's entry takes the number in eax and the arguments in ebx, ecx, edx, esi, edi and ebp,
  * as the kernel does. ebp, the frame pointer, cannot be an operand: the sixth argument is pushed
@@ -78,7 +81,8 @@ static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f)
   return r;
 }
 
-static long raw_syscall_early(long n, long a, long b, long c, long d, long e, long f) {
+__attribute__((unused)) static long raw_syscall_early(long n, long a, long b, long c, long d,
+                                                   long e, long f) {
   (void)b, (void)c, (void)d, (void)e, (void)f;
   long r;
   __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a) : "memory");
@@ -143,7 +147,6 @@ __attribute__((noreturn, used)) void floor_start(long* initial_stack) {
   for (++p; p[0] != at_null; p += 2) {
     if (p[0] == at_sysinfo) vsyscall_entry = (unsigned long)p[1];
   }
-  if (vsyscall_entry == 0) raw_syscall_early(1 /* exit */, 2, 0, 0, 0, 0, 0);
 #else
   (void)initial_stack;
 #endif

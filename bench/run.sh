@@ -130,7 +130,7 @@ for program in "${programs[@]}"; do env -i "$program" >/dev/null; done
 
 if command -v valgrind >/dev/null; then
   instructions() {
-    env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+    { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null || true; } |
       sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
   }
 else
