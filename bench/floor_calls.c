@@ -21,8 +21,14 @@
 #include "table_pieces.h"
 
 enum {
-  sig_ill = 4, sig_trap = 5, sig_bus = 7, sig_fpe = 8, sig_segv = 11, sig_pipe = 13,
-  sig_xfsz = 25, sig_unblock = 1
+  sig_ill = 4,
+  sig_trap = 5,
+  sig_bus = 7,
+  sig_fpe = 8,
+  sig_segv = 11,
+  sig_pipe = 13,
+  sig_xfsz = 25,
+  sig_unblock = 1
 };
 enum { prot_none = 0, prot_read_write = 3, map_private_anonymous = 0x22, map_fixed = 0x10 };
 #define SA_SIGINFO 4ul
@@ -112,8 +118,8 @@ static long floor_main(void) {
   map(heap, 4096, prot_none, map_private_anonymous | map_fixed);
   map(0, emergency_pool, prot_read_write, map_private_anonymous);
 
-  const struct kernel_sigaction ignore = {(void (*)(int, void*, void*))1, SA_RESTORER,
-                                          floor_restore, {0}};
+  const struct kernel_sigaction ignore = {
+      (void (*)(int, void*, void*))1, SA_RESTORER, floor_restore, {0}};
   set_action(sig_pipe, &ignore);
   set_action(sig_xfsz, &ignore);
   const struct alternate_stack stack = {fault_stack, 0, sizeof fault_stack};

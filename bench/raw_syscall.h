@@ -21,9 +21,17 @@ static long floor_main(void);
 #if defined(__x86_64__)
 
 enum {
-  sys_write = 1, sys_mmap = 9, sys_brk = 12, sys_rt_sigaction = 13, sys_rt_sigprocmask = 14,
-  sys_rt_sigreturn = 15, sys_writev = 20, sys_sigaltstack = 131, sys_arch_prctl = 158,
-  sys_set_tid_address = 218, sys_exit_group = 231
+  sys_write = 1,
+  sys_mmap = 9,
+  sys_brk = 12,
+  sys_rt_sigaction = 13,
+  sys_rt_sigprocmask = 14,
+  sys_rt_sigreturn = 15,
+  sys_writev = 20,
+  sys_sigaltstack = 131,
+  sys_arch_prctl = 158,
+  sys_set_tid_address = 218,
+  sys_exit_group = 231
 };
 
 static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f) {
@@ -41,8 +49,9 @@ static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f)
 #define raw_syscall_early raw_syscall6
 
 /* The process entry: the initial stack pointer to floor_start, the stack aligned for a call. */
-__asm__(".text\n.globl _start\n_start:\n xor %ebp, %ebp\n mov %rsp, %rdi\n and $-16, %rsp\n"
-        " call floor_start\n hlt\n");
+__asm__(
+    ".text\n.globl _start\n_start:\n xor %ebp, %ebp\n mov %rsp, %rdi\n and $-16, %rsp\n"
+    " call floor_start\n hlt\n");
 
 /* What a signal handler returns through. */
 __asm__(".text\nfloor_restore_rt:\n mov $15, %eax\n syscall\n hlt\n");
@@ -50,9 +59,18 @@ __asm__(".text\nfloor_restore_rt:\n mov $15, %eax\n syscall\n hlt\n");
 #elif defined(__i386__)
 
 enum {
-  sys_write = 4, sys_brk = 45, sys_sigreturn = 119, sys_writev = 146, sys_rt_sigreturn = 173,
-  sys_rt_sigaction = 174, sys_rt_sigprocmask = 175, sys_sigaltstack = 186, sys_mmap2 = 192,
-  sys_set_thread_area = 243, sys_exit_group = 252, sys_set_tid_address = 258
+  sys_write = 4,
+  sys_brk = 45,
+  sys_sigreturn = 119,
+  sys_writev = 146,
+  sys_rt_sigreturn = 173,
+  sys_rt_sigaction = 174,
+  sys_rt_sigprocmask = 175,
+  sys_sigaltstack = 186,
+  sys_mmap2 = 192,
+  sys_set_thread_area = 243,
+  sys_exit_group = 252,
+  sys_set_tid_address = 258
 };
 
 /* __kernel_vsyscall, as floor_start found it; where the auxiliary vector names none (as under
@@ -68,39 +86,48 @@ static unsigned long vsyscall_entry = (unsigned long)floor_int80;
  * needs no register. */
 static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f) {
   long r;
-  __asm__ volatile("pushl %[sixth]\n\t"
-                   "push %%ebp\n\t"
-                   "mov 4(%%esp), %%ebp\n\t"
-                   "call *%[entry]\n\t"
-                   "pop %%ebp\n\t"
-                   "add $4, %%esp"
-                   : "=a"(r)
-                   : "a"(n), "b"(a), "c"(b), "d"(c), "S"(d), "D"(e), [sixth] "g"(f),
-                     [entry] "m"(vsyscall_entry)
-                   : "memory");
+  __asm__ volatile(
+      "pushl %[sixth]\n\t"
+      "push %%ebp\n\t"
+      "mov 4(%%esp), %%ebp\n\t"
+      "call *%[entry]\n\t"
+      "pop %%ebp\n\t"
+      "add $4, %%esp"
+      : "=a"(r)
+      : "a"(n), "b"(a), "c"(b), "d"(c), "S"(d), "D"(e), [sixth] "g"(f), [entry] "m"(vsyscall_entry)
+      : "memory");
   return r;
 }
 
 __attribute__((unused)) static long raw_syscall_early(long n, long a, long b, long c, long d,
-                                                   long e, long f) {
+                                                      long e, long f) {
   (void)b, (void)c, (void)d, (void)e, (void)f;
   long r;
   __asm__ volatile("int $0x80" : "=a"(r) : "a"(n), "b"(a) : "memory");
   return r;
 }
 
-__asm__(".text\n.globl _start\n_start:\n xor %ebp, %ebp\n mov %esp, %eax\n and $-16, %esp\n"
-        " sub $12, %esp\n push %eax\n call floor_start\n hlt\n");
+__asm__(
+    ".text\n.globl _start\n_start:\n xor %ebp, %ebp\n mov %esp, %eax\n and $-16, %esp\n"
+    " sub $12, %esp\n push %eax\n call floor_start\n hlt\n");
 
-__asm__(".text\nfloor_restore:\n pop %eax\n mov $119, %eax\n int $0x80\n hlt\n"
-        "floor_restore_rt:\n mov $173, %eax\n int $0x80\n hlt\n");
+__asm__(
+    ".text\nfloor_restore:\n pop %eax\n mov $119, %eax\n int $0x80\n hlt\n"
+    "floor_restore_rt:\n mov $173, %eax\n int $0x80\n hlt\n");
 
 #elif defined(__aarch64__)
 
 enum {
-  sys_write = 64, sys_writev = 66, sys_exit_group = 94, sys_set_tid_address = 96,
-  sys_sigaltstack = 132, sys_rt_sigaction = 134, sys_rt_sigprocmask = 135,
-  sys_rt_sigreturn = 139, sys_brk = 214, sys_mmap = 222
+  sys_write = 64,
+  sys_writev = 66,
+  sys_exit_group = 94,
+  sys_set_tid_address = 96,
+  sys_sigaltstack = 132,
+  sys_rt_sigaction = 134,
+  sys_rt_sigprocmask = 135,
+  sys_rt_sigreturn = 139,
+  sys_brk = 214,
+  sys_mmap = 222
 };
 
 static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f) {
@@ -120,8 +147,9 @@ static long raw_syscall6(long n, long a, long b, long c, long d, long e, long f)
 
 #define raw_syscall_early raw_syscall6
 
-__asm__(".text\n.globl _start\n_start:\n mov x29, #0\n mov x30, #0\n mov x0, sp\n"
-        " and sp, x0, #-16\n bl floor_start\n brk #0\n");
+__asm__(
+    ".text\n.globl _start\n_start:\n mov x29, #0\n mov x30, #0\n mov x0, sp\n"
+    " and sp, x0, #-16\n bl floor_start\n brk #0\n");
 
 __asm__(".text\nfloor_restore_rt:\n mov x8, #139\n svc 0\n brk #0\n");
 
