@@ -98,26 +98,6 @@ extended_real add_signed(extended_real a, extended_real b, bool turn_b) {
   return normal_arithmetic::add_unpacked(normalised(a), ub);
 }
 
-bool ordered(extended_real a, extended_real b) {
-  return !takes_nan_path(a, b);
-}
-
-// -1, 0 or 1 as a is below, equal to or above b; both ordered.
-int compare(extended_real a, extended_real b) {
-  const bool sign_a = negative(a) && !is_zero(a), sign_b = negative(b) && !is_zero(b);
-  if (sign_a != sign_b) return sign_a ? -1 : 1;
-  // Denormals and pseudo-denormals share the exponent of the smallest normal.
-  const unsigned ea = biased_exponent(a) == 0 ? 1 : biased_exponent(a);
-  const unsigned eb = biased_exponent(b) == 0 ? 1 : biased_exponent(b);
-  int magnitude = 0;
-  if (ea != eb) {
-    magnitude = ea < eb ? -1 : 1;
-  } else if (a.significand != b.significand) {
-    magnitude = a.significand < b.significand ? -1 : 1;
-  }
-  return sign_a ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 // A value under the normal range, shifted right to the exponent of the smallest normal and
@@ -203,18 +183,6 @@ extended_real general::div(extended_real a, extended_real b) {
   if (is_zero(b)) return is_zero(a) ? default_nan : infinity(sign);
   if (is_zero(a)) return signed_zero(sign);
   return normal_arithmetic::divide(sign, normalised(a), normalised(b));
-}
-
-bool general::less(extended_real a, extended_real b) {
-  return ordered(a, b) && compare(a, b) < 0;
-}
-
-bool general::less_equal(extended_real a, extended_real b) {
-  return ordered(a, b) && compare(a, b) <= 0;
-}
-
-bool general::equal(extended_real a, extended_real b) {
-  return ordered(a, b) && compare(a, b) == 0;
 }
 
 std::int64_t general::integer_part(extended_real v) {

@@ -26,8 +26,9 @@ constexpr extended_real fields_of(value v) {
 }
 
 // The cases an operation meets all the time, normal operands, are written here so that the
-// compiler sees them whole where they are used (a comparison with a constant folds to a few
-// instructions); every other encoding goes to the general routine of the same name.
+// compiler sees them whole where they are used; every other encoding goes to the general routine
+// of the same name. The comparisons, which round nothing, are here whole (one with a constant
+// folds to a few instructions).
 namespace general {
 extended_real from_single(float f);
 float to_single(extended_real v);
@@ -36,9 +37,6 @@ extended_real sub(extended_real a, extended_real b);
 extended_real mul(extended_real a, extended_real b);
 extended_real div(extended_real a, extended_real b);
 std::int64_t integer_part(extended_real v);
-bool less(extended_real a, extended_real b);
-bool less_equal(extended_real a, extended_real b);
-bool equal(extended_real a, extended_real b);
 }  // namespace general
 
 // Neither zero, denormal, infinity, NaN nor an invalid encoding.
@@ -81,10 +79,12 @@ bool equal(extended_real a, extended_real b);
   // The Single real's biased exponent for this value. Outside its normal range the general
   // routine rounds it, so that here the compiler knows the result finite and normal or a carry
   // to infinity at the most.
-  const int e = static_cast<int>(biased_exponent(v)) - extended_bias + 127;
-  if (!normal(v) || e < 1 || e > 254) return general::to_single(v);
-  return std::bit_cast<float>(
-      normal_arithmetic::round_pack<24>(negative(v), e, v.significand, 0));
+  // Taken as the distance above 1, unsigned, so that the compiler sees the range the gate
+  // leaves, 1 to 254, and drops round_pack's own tests of it.
+  const unsigned above_lowest = biased_exponent(v) - (extended_bias - 127 + 1);
+  if (!normal(v) || above_lowest > 253) return general::to_single(v);
+  return std::bit_cast<float>(normal_arithmetic::round_pack<24>(
+      negative(v), static_cast<int>(above_lowest) + 1, v.significand, 0));
 }
 
 [[gnu::always_inline]] inline extended_real add(extended_real a, extended_real b) {
@@ -117,10 +117,17 @@ bool equal(extended_real a, extended_real b);
                                    normal_arithmetic::unpack(b));
 }
 
-// Normal or a zero of either sign: the values the comparisons order without the general
-// routine. A zero's fields order below every normal magnitude's.
-[[gnu::always_inline]] constexpr bool normal_or_zero(extended_real v) {
-  return normal(v) || is_zero(v);
+// With no call on their way, a caller that tests a value and goes on with it keeps it in a
+// scratch register, instead of saving and restoring registers around a call it never makes.
+
+// Neither a NaN nor an encoding the unit refuses as an operand: the values the comparisons order.
+// A zero, a denormal and a pseudo-denormal (exponent field 0) always are; with the largest
+// exponent field only an infinity is; in between, a value with its integer bit.
+[[gnu::always_inline]] constexpr bool ordered(extended_real v) {
+  const unsigned e = biased_exponent(v);
+  if (e == 0) return true;
+  if (e == extended_max_exponent) return v.significand == extended_integer_bit;
+  return (v.significand & extended_integer_bit) != 0;
 }
 
 // Negative and not a zero.
@@ -128,33 +135,41 @@ bool equal(extended_real a, extended_real b);
   return negative(v) && v.significand != 0;
 }
 
-// Whether |a| <= |b|, or |a| < |b|, for a and b normal or zero.
+// The exponent by which magnitudes order: the exponent field 0 of zeros, denormals and
+// pseudo-denormals stands for the smallest normal's, 1, as their significands carry the rest.
+[[gnu::always_inline]] constexpr unsigned order_exponent(extended_real v) {
+  const unsigned e = biased_exponent(v);
+  return e == 0 ? 1 : e;
+}
+
+// Whether |a| <= |b|, or |a| < |b|, for a and b ordered.
 [[gnu::always_inline]] constexpr bool magnitude_at_most(extended_real a, extended_real b,
                                                         bool strictly) {
-  const unsigned ea = biased_exponent(a), eb = biased_exponent(b);
+  const unsigned ea = order_exponent(a), eb = order_exponent(b);
   if (ea != eb) return ea < eb;
   return strictly ? a.significand < b.significand : a.significand <= b.significand;
 }
 
 // False whenever either operand is a NaN or an invalid operand, as the unit's comparisons give;
 // the two zeros are equal.
-[[gnu::always_inline]] inline bool less(extended_real a, extended_real b) {
-  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::less(a, b);
+[[gnu::always_inline]] constexpr bool less(extended_real a, extended_real b) {
+  if (!ordered(a) || !ordered(b)) return false;
   if (below_zero(a) != below_zero(b)) return below_zero(a);
   return below_zero(a) ? magnitude_at_most(b, a, true) : magnitude_at_most(a, b, true);
 }
 
-[[gnu::always_inline]] inline bool less_equal(extended_real a, extended_real b) {
-  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::less_equal(a, b);
+[[gnu::always_inline]] constexpr bool less_equal(extended_real a, extended_real b) {
+  if (!ordered(a) || !ordered(b)) return false;
   if (below_zero(a) != below_zero(b)) return below_zero(a);
   return below_zero(a) ? magnitude_at_most(b, a, false) : magnitude_at_most(a, b, false);
 }
 
 // Kept for the run-time's structure: nothing in the program calls it.
-[[gnu::always_inline]] inline bool equal(extended_real a, extended_real b) {
-  if (!normal_or_zero(a) || !normal_or_zero(b)) return general::equal(a, b);
-  return a.significand == b.significand &&
-         (a.sign_exponent == b.sign_exponent || a.significand == 0);
+[[gnu::always_inline]] constexpr bool equal(extended_real a, extended_real b) {
+  if (!ordered(a) || !ordered(b)) return false;
+  if (a.significand == 0 && b.significand == 0) return true;
+  return negative(a) == negative(b) && order_exponent(a) == order_exponent(b) &&
+         a.significand == b.significand;
 }
 
 // The integer part, toward zero, of a value of magnitude below 2^63.

@@ -124,12 +124,18 @@ template <int precision>
   }
 }
 
-// Exchanges a and b when `exchanged`, by selection: which operand is the larger is as good as
-// random, and a mispredicted branch costs more than the selections.
+// Exchanges the magnitudes of a and b, exponent and significand, when `exchanged`, by selection:
+// which operand is the larger is as good as random, and a mispredicted branch costs more than
+// the selections. (Each caller works out the result's sign itself.) Field by field through a
+// mask, as a choice between two whole records compiles to a branch over their addresses.
 [[gnu::always_inline]] inline void order(bool exchanged, unpacked& a, unpacked& b) {
-  const unpacked first = exchanged ? b : a, second = exchanged ? a : b;
-  a = first;
-  b = second;
+  const u64 mask = 0 - static_cast<u64>(exchanged);
+  const u64 significands = (a.significand ^ b.significand) & mask;
+  const int exponents = (a.exponent ^ b.exponent) & static_cast<int>(mask);
+  a.significand ^= significands;
+  b.significand ^= significands;
+  a.exponent ^= exponents;
+  b.exponent ^= exponents;
 }
 
 // The sum of the magnitudes of a and b (normalised), with the given sign.
@@ -138,11 +144,12 @@ template <int precision>
   // The smaller operand at the larger one's exponent.
   const u128_words aligned = shift_right_jam(b.significand, 0, a.exponent - b.exponent);
   u64 sum = a.significand + aligned.high, low = aligned.low;
-  // The carry out of the top bit, taken by selection rather than a branch.
-  const bool carry = sum < a.significand;
-  low = carry ? (low >> 1) | (sum << 63) | (low & 1) : low;
-  sum = carry ? (sum >> 1) | extended_integer_bit : sum;
-  return round_pack<64>(sign, a.exponent + carry, sum, low);
+  // The carry out of the top bit, shifted in by arithmetic rather than a branch: it is there
+  // about every other time.
+  const u64 carry = sum < a.significand ? 1 : 0;
+  low = (low >> carry) | ((sum & carry) << 63) | (low & carry);
+  sum = (sum >> carry) | (carry << 63);
+  return round_pack<64>(sign, a.exponent + static_cast<int>(carry), sum, low);
 }
 
 // The difference of the magnitudes of a and b (normalised), the sign a's unless b is the larger.
@@ -236,7 +243,9 @@ template <int precision>
 // It is never exactly half: that would make the quotient of two 64-bit significands an odd
 // number of 65 bits, whose odd factor would have to divide the dividend's.
 [[gnu::always_inline]] constexpr u64 remainder_extra(u64 rest, u64 divisor) {
-  return rest == 0 ? 0 : rest > divisor - rest ? 0xC000000000000000u : 1;
+  if (rest == 0) return 0;
+  const u64 above_half = rest > divisor - rest ? 1 : 0;
+  return ((0 - above_half) << 62) | 1;
 }
 
 // The quotient of normalised significands, brought into [2^63, 2^64), rounded.

@@ -1,5 +1,6 @@
-// The integer arithmetic's rounding at its edges, with results worked out from the rule, so that
-// every processor checks them, not only those whose x87 the proof compares against.
+// The integer arithmetic's rounding at its edges and its comparisons of every class of encoding,
+// with results worked out from the rules, so that every processor checks them, not only those
+// whose x87 the proof compares against.
 #include "extended/extended_soft.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 namespace {
 
 using extended_soft::add;
+using extended_soft::equal;
+using extended_soft::less;
+using extended_soft::less_equal;
 using extended_soft::mul;
 using extended_soft::sub;
 using extended_soft::to_single;
@@ -67,6 +71,61 @@ TEST(ExtendedSoft, RoundsTiesToEvenAtBothPrecisionsAndBelowTheNormalRange) {
   };
   for (const auto& c : singles) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(to_single(c.v)), c.expected) << c.what;
+  }
+}
+
+// The comparisons order every encoding the unit orders: zeros equal whatever their signs,
+// denormals below the smallest normal and a pseudo-denormal equal to it, the infinities beyond
+// every finite value; a NaN or an encoding the unit refuses (an unnormal, a pseudo-infinity, a
+// pseudo-zero) makes each comparison false.
+TEST(ExtendedSoft, ComparesEveryClassOfEncoding) {
+  constexpr std::uint16_t minus = 0x8000;
+  constexpr extended_real zero = {0, 0}, minus_zero = {0, minus};
+  constexpr extended_real smallest_denormal = {1, 0}, largest_denormal = {top - 1, 0};
+  constexpr extended_real pseudo_denormal = {top, 0}, smallest_normal = {top, 1};
+  constexpr extended_real largest = {~std::uint64_t{0}, 0x7FFE};
+  constexpr extended_real infinity = {top, 0x7FFF}, minus_infinity = {top, minus | 0x7FFF};
+  constexpr extended_real quiet_nan = {top | (top >> 1), 0x7FFF};
+  constexpr extended_real unnormal = {top >> 1, 0x3FFF}, pseudo_infinity = {0, 0x7FFF};
+  constexpr extended_real pseudo_zero = {0, 0x3FFF};
+  const auto negated = [](extended_real v) {
+    return extended_real{v.significand, static_cast<std::uint16_t>(v.sign_exponent ^ minus)};
+  };
+  const struct {
+    const char* what;
+    extended_real a, b;
+    bool less, less_equal, equal;
+  } cases[] = {
+      {"+0, -0", zero, minus_zero, false, true, true},
+      {"-0, +0", minus_zero, zero, false, true, true},
+      {"+0, smallest denormal", zero, smallest_denormal, true, true, false},
+      {"smallest denormal, +0", smallest_denormal, zero, false, false, false},
+      {"-smallest denormal, -0", negated(smallest_denormal), minus_zero, true, true, false},
+      {"largest denormal, smallest normal", largest_denormal, smallest_normal, true, true, false},
+      {"pseudo-denormal, smallest normal", pseudo_denormal, smallest_normal, false, true, true},
+      {"smallest normal, pseudo-denormal", smallest_normal, pseudo_denormal, false, true, true},
+      {"-1, 1", negated(one), one, true, true, false},
+      {"1, -1", one, negated(one), false, false, false},
+      {"-2, -1", negated(two), negated(one), true, true, false},
+      {"-1, -2", negated(one), negated(two), false, false, false},
+      {"1, 2", one, two, true, true, false},
+      {"largest, infinity", largest, infinity, true, true, false},
+      {"infinity, largest", infinity, largest, false, false, false},
+      {"-infinity, -largest", minus_infinity, negated(largest), true, true, false},
+      {"infinity, infinity", infinity, infinity, false, true, true},
+      {"-infinity, infinity", minus_infinity, infinity, true, true, false},
+      {"NaN, 1", quiet_nan, one, false, false, false},
+      {"1, NaN", one, quiet_nan, false, false, false},
+      {"NaN, NaN", quiet_nan, quiet_nan, false, false, false},
+      {"unnormal, 1", unnormal, one, false, false, false},
+      {"2, unnormal", two, unnormal, false, false, false},
+      {"pseudo-infinity, 1", pseudo_infinity, one, false, false, false},
+      {"pseudo-zero, zero", pseudo_zero, zero, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(less(c.a, c.b), c.less) << c.what;
+    EXPECT_EQ(less_equal(c.a, c.b), c.less_equal) << c.what;
+    EXPECT_EQ(equal(c.a, c.b), c.equal) << c.what;
   }
 }
 
