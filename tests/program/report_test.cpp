@@ -178,8 +178,14 @@ TEST(Report, FaultsInTheCompletionAfterAFaultTakeTheCompletionsRule) {
     std::vector<std::string> args;
     std::string report_line;
   } cases[] = {
+      // Each fault signal in turn: SIGSEGV again, SIGILL (the compiler's trap on most
+      // processors), then those the program raises on itself.
       {{"fault", "completion", "null"}, access},
       {{"fault", "completion", "trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", "raised_trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", "raised_divide"}, "PROGRAM_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {{"fault", "completion", "raised_bus"}, access},
+      {{"fault", "completion", "raised_illegal"}, "PROGRAM_ERROR : unhandled signal"},
       {{"fault", "completion", "stack"}, overflow},
       {{"raised", "completion", "stack"}, overflow},
   };
