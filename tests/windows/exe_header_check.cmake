@@ -34,9 +34,10 @@ foreach(field_offset_size "time stamp|4|4" "symbol table|8|4" "number of symbols
   endif()
 endforeach()
 
-# The fault handler's stack (256 KiB, platform_windows.cpp) is reserved, not stored: were it given
-# bytes in the file, as a zeroed array in a data section is, the file alone would be larger.
+# The fault handler's stack (64 KiB, platform_windows.cpp) is reserved, not stored: were it given
+# bytes in the file, as a zeroed array in a data section is, the file would be larger than the
+# stack alone.
 file(SIZE ${PROGRAM} size)
-if(NOT size LESS 262144)
-  message(FATAL_ERROR "${PROGRAM}: ${size} bytes, the fault stack's 262144 stored in the file?")
+if(NOT size LESS 65536)
+  message(FATAL_ERROR "${PROGRAM}: ${size} bytes, the fault stack's 65536 stored in the file?")
 endif()
