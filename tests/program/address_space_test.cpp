@@ -17,6 +17,16 @@
 
 namespace {
 
+// A sanitized program maps its shadow memory (terabytes of address space) and keeps a heap of its
+// own: the limits here would be the sanitizer's.
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 // What the start-up allocation, the run's one heap block, reports when malloc refuses it.
 const std::string heap_report = report("STORAGE_ERROR : heap exhausted");
 
@@ -43,6 +53,7 @@ struct limit_sweep {
 // in which the program is loaded but its first heap block is refused is a few pages wide. Once
 // the program has been loaded at one limit, it is loaded at every larger one.
 TEST(AddressSpace, TightLimitsEndWithTheTableOrTheHeapReport) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizer's own memory";
   const limit_sweep sweeps[] = {
       {"--as", 64 * 1024, 2 * 1024 * 1024},
       {"--data", 16 * 1024, 1024 * 1024},
@@ -73,6 +84,7 @@ TEST(AddressSpace, TightLimitsEndWithTheTableOrTheHeapReport) {
 
 // A sandbox that refuses the heap's system calls: malloc has no memory to give.
 TEST(AddressSpace, RefusedHeapCallsGiveTheHeapReport) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizer's own memory";
   if (!can_refuse_calls()) GTEST_SKIP() << "no system call can be refused here";
 #ifdef SYS_mmap2
   const std::vector<std::string> mapping = {"mmap2"};
