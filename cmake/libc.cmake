@@ -9,18 +9,18 @@
 # every program that links GoogleTest or Google Benchmark.
 #
 # Debian has no C++ compiler for musl, so the musl programs are built with the target's own g++
-# and the parts of it that the run-time really uses: libstdc++'s headers over musl's C headers,
-# the language support library (libsupc++: raising and catching an error, operator new) and
-# libgcc's unwinder (libgcc_eh), both built for glibc. They are linked statically with musl's
-# libc.a, so that anything glibc-specific that they reach fails the link, not the run:
+# and the parts of it that they may use: libstdc++'s headers over musl's C headers, the language
+# support library (libsupc++) and libgcc, built for glibc. Everything is compiled for musl
+# without C++ exceptions or type information (the run-time raises along its own chain of
+# handlers), so nothing of libsupc++'s exception support nor of libgcc's unwinder (libgcc_eh)
+# belongs in a program. They are linked statically with musl's libc.a, so that anything
+# glibc-specific that they reach fails the link, not the run:
 #   - libstdc++'s configuration asks __GLIBC_PREREQ for the glibc version it may rely on; on
 #     musl the truthful answer to "is this glibc X.Y or later" is no, 0;
-#   - libgcc_eh finds unwind tables with glibc's _dl_find_object, which the program on musl gets
-#     from src/clib/find_object_musl.cpp, and libsupc++ asks glibc's __libc_single_threaded
-#     on armel (src/clib/single_threaded_musl.cpp);
-#   - a weak reference that nothing defines would be resolved to 0 and fail at run time: the link
-#     of every musl program is followed by a check that none is left but those that are absent
-#     by design (libc_check.cmake, over the link's map).
+#   - a weak reference that nothing defines would be resolved to 0 and fail at run time, and a
+#     member of the unwinder or of the exception support would bring glibc's ways of finding
+#     unwind tables back: the link of every musl program is followed by a check of its map for
+#     both (libc_check.cmake).
 #
 # aleatab_libc_programs(TARGET...) names the executables that run on the chosen C library besides
 # the product (the programs that the program tests start); aleatab_apply_libc() builds them so at
@@ -142,11 +142,17 @@ target_compile_options(aleatab_libc_musl INTERFACE
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
   target_compile_options(aleatab_libc_musl INTERFACE -mlong-double-64)
 endif()
-# g++ links a static program without the unwind tables' search header (PT_GNU_EH_FRAME), as its
-# start files register the tables with the unwinder instead; with it, the object lookup has the
-# table to give for any address it is asked about.
+# Without exceptions, and without the guards of function-local statics, which are libsupc++'s and
+# throw when an initialization recurses: every program here has one thread.
+# Nor unwind tables: with no unwinder in the program nothing reads them.
+target_compile_options(aleatab_libc_musl INTERFACE -fno-exceptions -fno-rtti
+                       -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
+# A run maps each segment that it touches with a page fault of its own. musl's static start
+# applies no read-only-after-relocation protection (that is its dynamic linker's work), so the
+# page that the linker would keep for it only costs one more fault; and the headers, the code and
+# the constants in one segment are mapped by the first fault in any of them, 64 KiB around it.
 target_link_options(aleatab_libc_musl INTERFACE -static -nodefaultlibs ${libc_link_rules_option}
-                    -Wl,--eh-frame-hdr)
+                    -Wl,-z,noseparate-code -Wl,-z,norelro)
 
 # The musl copy of a library that a musl program links: the same sources, options and
 # definitions, compiled over musl's headers. Sets ${var} to its name.
@@ -226,21 +232,6 @@ function(aleatab_apply_libc)
     set_target_properties(aleatab_k09_glibc PROPERTIES LINK_OPTIONS "${options}"
                           COMPILE_OPTIONS "${compile_options}")
   endif()
-  # What the compiler's libraries ask of glibc, given over musl: objects of each program, as only
-  # those libraries, at the end of the link, refer to them. The unwinder's object lookup where the
-  # unwinder calls it (32-bit Arm's reads its own tables between the linker's __exidx_start and
-  # __exidx_end).
-  add_library(aleatab_glibc_parts OBJECT ${PROJECT_SOURCE_DIR}/src/clib/single_threaded_musl.cpp)
-  execute_process(COMMAND ${CMAKE_NM} --undefined-only ${libc_libgcc_eh_a} OUTPUT_VARIABLE wanted
-                  ERROR_QUIET)
-  string(REGEX MATCH "[ \n]_dl_find_object\n" find_object "${wanted}")
-  if(find_object)
-    target_sources(aleatab_glibc_parts PRIVATE
-                   ${PROJECT_SOURCE_DIR}/src/clib/find_object_musl.cpp)
-  endif()
-  target_include_directories(aleatab_glibc_parts PRIVATE
-    $<TARGET_PROPERTY:aleatab_clib,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(aleatab_glibc_parts PRIVATE aleatab_libc_musl)
   get_property(programs GLOBAL PROPERTY aleatab_libc_programs)
   set(stamps)
   foreach(program IN LISTS programs)
@@ -250,8 +241,7 @@ function(aleatab_apply_libc)
     get_target_property(folder ${program} SOURCE_DIR)
     get_target_property(sources ${program} SOURCES)
     libc_musl_sources(sources ${folder} ${sources})
-    set_property(TARGET ${program} PROPERTY SOURCES ${sources}
-                 $<TARGET_OBJECTS:aleatab_glibc_parts>)
+    set_property(TARGET ${program} PROPERTY SOURCES ${sources})
     libc_musl_links(${program} ${program})
     target_link_libraries(${program} PRIVATE aleatab_libc_musl)
     set(stamp ${PROJECT_BINARY_DIR}/${program}.libc_checked)
@@ -265,12 +255,4 @@ function(aleatab_apply_libc)
     list(APPEND stamps ${stamp})
   endforeach()
   add_custom_target(libc_check ALL DEPENDS ${stamps})
-  if(ALEATAB_TESTS AND find_object)
-    add_executable(find_object_check ${PROJECT_SOURCE_DIR}/tests/fixtures/find_object_check.cpp
-                   $<TARGET_OBJECTS:aleatab_glibc_parts>)
-    target_include_directories(find_object_check PRIVATE
-      $<TARGET_PROPERTY:aleatab_clib,INTERFACE_INCLUDE_DIRECTORIES>)
-    target_link_libraries(find_object_check PRIVATE aleatab_libc_musl)
-    add_test(NAME find_object COMMAND find_object_check)
-  endif()
 endfunction()

@@ -1,6 +1,7 @@
 # cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails when the musl program PROGRAM,
-# linked statically with the link map MAP, keeps a weak reference that nothing defines, from its
-# own objects or from the compiler's libraries. The link resolves such a reference to address 0
+# linked statically with the link map MAP, links a member of the unwinder or of the exception
+# support (below), or keeps a weak reference that nothing defines, from its own objects or from
+# the compiler's libraries. The link resolves such a reference to address 0
 # and leaves no trace of it in the program: code that calls through it would fault at run time.
 # It is how a piece built for glibc would reach for something that musl does not have, and must
 # be found when the program is built instead.
@@ -12,17 +13,11 @@ cmake_policy(VERSION 3.25)
 set(absent_by_design
     # transactional memory's clone tables (the start files register them where a program has any)
     _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable
-    # the unwinder's and the language support library's threads: with no threads library in the
-    # link they take their single-threaded paths
-    __pthread_key_create pthread_once
-    # the handler of a call to a pure virtual function, which this program never declares
-    __cxa_pure_virtual
-    # the start files register the program's unwind tables where the unwinder keeps a registry of
-    # them (not on 32-bit Arm)
+    # the start files register the program's unwind tables with the unwinder where one is linked;
+    # none is, as nothing is compiled with exceptions (below), and nothing reads the tables
     __register_frame_info __deregister_frame_info
-    # 32-bit Arm's unwinder asks a dynamic C library for the tables of an address; a static
-    # program's are between the linker's __exidx_start and __exidx_end
-    __gnu_Unwind_Find_exidx)
+    # the same under the names of 32-bit x86's start files
+    __register_frame_info_bases __deregister_frame_info_bases)
 
 file(STRINGS ${MAP} map)
 get_filename_component(folder ${MAP} DIRECTORY)
@@ -71,6 +66,21 @@ foreach(input IN LISTS archives objects)
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES weak)
+
+# Nothing of the unwinder nor of the language support library's exception support: the programs
+# are compiled without exceptions, and a member of either that comes back (through a library
+# compiled with exceptions, say) brings glibc's ways of finding unwind tables, which musl lacks,
+# and the start-up allocation of an emergency pool of exception objects.
+set(unwinder)
+foreach(member IN LISTS included)
+  if(member MATCHES "/libgcc_eh\\.a:" OR member MATCHES "/libsupc\\+\\+\\.a:eh_")
+    list(APPEND unwinder ${member})
+  endif()
+endforeach()
+if(unwinder)
+  list(JOIN unwinder "\n  " unwinder)
+  message(FATAL_ERROR "${PROGRAM} links the unwinder or exception support:\n  ${unwinder}")
+endif()
 
 execute_process(COMMAND ${NM} --defined-only ${PROGRAM} OUTPUT_VARIABLE defined
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -13,15 +13,15 @@ int run_main(int argc, char** argv, char** envp, program_driver driver) {
   start_up.saved_argc = argc;
   start_up.saved_argv = argv;
   start_up.saved_envp = envp;
-  set_fault_path(unhandled_fault_terminate);
-  try {
+  set_unhandled_path(unhandled_exception_terminate);
+  // The outermost handler region: every error that escapes ends the run by the report.
+  const bool raised = raised_in([driver] {
     platform::init_float();
     initialize_runtime(
         {finalize_channel_controller, close_open_channels, prepare_standard_channels});
     driver();
     finalize_runtime();
-  } catch (const error_raised&) {
-    unhandled_exception_terminate();
-  }
+  });
+  if (raised) unhandled_exception_terminate();
   return termination.exit_status;
 }

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-inline constexpr std::size_t fault_stack_size = 256 * 1024;
+inline constexpr std::size_t fault_stack_size = 64 * 1024;
 extern char fault_stack[] __asm__("aleatab_fault_stack");
 
 }  // namespace platform

@@ -18,6 +18,14 @@ void process_start();
 using fault_filter = void (*)(const fault_record&);
 void install_fault_filter(fault_filter filter);
 
+// The platform's own chain of exception handlers as it stands, and its restoration. A raise
+// that leaves the fault filter by a jump must leave the chain as the handler region it resumes
+// found it, for a later fault to reach the filter again: Windows on i686 keeps the chain in the
+// thread's memory (fs:[0]), and its dispatcher has pushed records of its own below the region by
+// the time the filter runs. Linux keeps none; there the value is 0 and restoring does nothing.
+std::uintptr_t handler_chain();
+void restore_handler_chain(std::uintptr_t chain);
+
 // Whether one byte at `address` can be read. Never faults.
 bool readable(std::uintptr_t address);
 

@@ -1,5 +1,22 @@
 // The platform seam on Linux: processor faults arrive as signals, which are translated here, by
 // the processor's own table (processor.h), into the fault codes of the system's original platform.
+//
+// The fault path starts here, and runs so. A fault signal reaches on_fault on the fault stack,
+// with the signal mask of the code it interrupted. on_fault translates it and calls the filter
+// (error_handler, runtime/fault_filter.cpp), which maps it to an error and raises it with
+// raise_from_signal_handler: the raise jumps out of the handler to the innermost handler region
+// of the run-time's chain (runtime/errors.h), on that region's own stack, and the handler is
+// gone. The region's handler runs the rest as it does for any raised error: the end-of-run
+// completion's own rule, or the report path (unhandled_exception_terminate: completion, report,
+// end of the run, without the C library's exit processing after a fault). Four guards stop the
+// re-entries that a fault inside this path would make, each where its re-entry arrives: the
+// probe's flag (`posix.probing`, here) sends a fault of the probe's own read back to the probe
+// instead of to the filter; the count of faults taken (`posix.faults_taken`, here) ends the run
+// at once with status 1 when faults recur in their own handling before any raise leaves the
+// handler; the filter's `recurse` turns a fault while the filter probes the page above an address
+// into an access violation; and the report's begun flag (report.cpp) ends the run at once with
+// status 1 when a fault arrives while the report is written or in the exit processing after it,
+// where no region is active and the raise goes straight to the report path.
 #include <fcntl.h>
 #include <malloc.h>
 #include <setjmp.h>
@@ -32,11 +49,11 @@ __attribute__((no_sanitize("address", "undefined"))) void read_unmapped_page() {
   static_cast<void>(*reinterpret_cast<const volatile char*>(unmapped_address));
 }
 
-// The filter never returns, so every fault taken stays nested on the fault stack. A run takes
-// three at most: the first, one in the completion (whose error is reported instead), one in the
-// report or the exit processing (which ends the run at once). More means a fault that recurs in
-// its own handling, which would nest until the fault stack ran over: the run ends at once with
-// status 1 instead, as the report path ends it.
+// A run takes three faults at most: the first, one in the completion (whose error is reported
+// instead), one in the report or the exit processing (which ends the run at once). Each leaves
+// the handler by the raise's jump; more means a fault that recurs in its own handling, before
+// the jump, which would nest until the fault stack ran over: the run ends at once with status 1
+// instead, as the report path ends it.
 constexpr int max_faults_taken = 3;
 
 // The platform's process-wide state; `{}` is the one the program is loaded with. The fault
@@ -220,19 +237,25 @@ void install_fault_filter(fault_filter filter) {
   posix.installed_filter = filter;
   struct sigaction action = {};
   action.sa_sigaction = on_fault;
-  // The report path runs inside the handler. A fault there must reach the handler again, for
-  // the report path to end the run at once; blocked in its own handler, the signal would let the
-  // kernel kill the process instead.
+  // The handler adds nothing to the signal mask: its own signal is not deferred and sa_mask is
+  // empty, so it runs with the mask of the code it interrupted, and the raise's jump out of it
+  // leaves that mask in force without a system call to restore it. A fault inside the handler
+  // (the probe's read) reaches the handler again; blocked there, the signal would let the kernel
+  // kill the process instead.
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   // The handler runs on a stack of its own, so that a stack overflow can still be reported: the
-  // report path (completion, report, exit processing) needs a few pages of its own. Untouched,
-  // it costs no memory.
+  // overflowed stack has no room for the handler's frame. Only the filter runs there; the raise
+  // jumps back to the stack of the region that takes the error, and the report path runs there.
+  // The kernel tells that the handler is on this stack by the stack pointer alone, so after the
+  // jump a later fault is given this stack afresh. Untouched, it costs no memory.
   stack_t stack = {};
   stack.ss_sp = fault_stack;
   stack.ss_size = fault_stack_size;
   // Without a stack of its own the handler still takes every fault but a stack overflow, which
-  // leaves no room for the handler's frame: the kernel then ends the program by the signal.
+  // leaves no room for the handler's frame: the kernel then ends the program by the signal. So
+  // does any fault where the stack has less room below the faulting frame than the kernel's
+  // signal frame and the filter need.
   if (signal_setup::sigaltstack(&stack) == 0) action.sa_flags |= SA_ONSTACK;
   sigset_t taken;
   sigemptyset(&taken);
@@ -269,6 +292,12 @@ bool readable(std::uintptr_t address) {
 std::size_t block_size(void* block) {
   return malloc_usable_size(block);
 }
+
+std::uintptr_t handler_chain() {
+  return 0;
+}
+
+void restore_handler_chain(std::uintptr_t) {}
 
 }  // namespace platform
 

@@ -77,11 +77,24 @@ struct windows_state {
 };
 windows_state windows = {};
 
-// The filter and the report path after it (the run's completion, the report, the C library's
-// exit processing) run here. After a stack overflow the filter is entered with less than a page
-// of the faulting stack left, too little for that path, and Wine ignores SetThreadStackGuarantee,
-// the platform's way to keep more. Untouched, it costs no memory. (Memory, not state.)
-alignas(16) char fault_stack[256 * 1024];
+// The filter runs here, until its raise jumps back to the stack of the handler region that takes
+// the error, where the report path runs. After a stack overflow the filter is entered with less
+// than a page of the faulting stack left, too little even for the filter, and Wine ignores
+// SetThreadStackGuarantee, the platform's way to keep more. Untouched, it costs no memory, and it
+// takes no room in the file: it is reserved in a section of the uninitialized kind ("b"), which
+// g++ does not give a zeroed array of its own under -fdata-sections (it puts it in .data, bytes
+// and all). (Memory, not state.)
+constexpr std::size_t fault_stack_size = 64 * 1024;
+static_assert(fault_stack_size == 65536, "the assembly below reserves 65536 bytes");
+__asm__(
+    ".section .bss$fault_stack,\"bw\"\n"
+    ".balign 16\n"
+    "aleatab_windows_fault_stack:\n"
+    ".space 65536\n"
+    // This assembler keeps no stack of sections: back to the code, where the compiler takes
+    // itself to be.
+    ".text\n");
+extern "C" char fault_stack[] __asm__("aleatab_windows_fault_stack");
 
 void run_filter() {
   windows.installed_filter(windows.pending_fault);
@@ -96,17 +109,34 @@ __attribute__((stdcall, force_align_arg_pointer)) long on_exception(exception_po
   if (record.ExceptionCode == fault_code::access_violation && record.NumberParameters >= 2) {
     windows.pending_fault.address = record.ExceptionInformation[1];
   }
-  // The filter does not return, so the faulting stack is left for good.
+  // The filter does not return: its raise restores the chain of exception-registration records
+  // and jumps to the handler region that takes the error, off this stack and out of the
+  // dispatcher's call. The fault path is described once, in platform_posix.cpp.
   asm volatile(
       "movl %0, %%esp\n\t"
       "call *%1"
       :
-      : "r"(fault_stack + sizeof fault_stack), "r"(run_filter)
+      : "r"(fault_stack + fault_stack_size), "r"(run_filter)
       : "memory");
   return exception_continue_search;
 }
 
 }  // namespace
+
+// The chain of exception-registration records at fs:[0]. The program's own code registers none
+// (it is built without exceptions), so the chain a handler region finds on entry is the C
+// start-up's. When the filter runs, the dispatcher has pushed records of its own on the faulting
+// stack, which the raise's jump abandons: left at fs:[0], a later fault would be dispatched over
+// a chain of dead records and end the process unreported.
+std::uintptr_t handler_chain() {
+  std::uintptr_t chain;
+  asm volatile("movl %%fs:0, %0" : "=r"(chain));
+  return chain;
+}
+
+void restore_handler_chain(std::uintptr_t chain) {
+  asm volatile("movl %0, %%fs:0" : : "r"(chain) : "memory");
+}
 
 void process_start() {
   // The C start-up of this toolchain installs a filter of its own; faults get the operating

@@ -37,7 +37,7 @@ namespace {
 
 [[noreturn]] void raise_check(int kind, const char* file, int line) {
   set_exception_c_msg(*check_kinds[kind].id, file, line, check_kinds[kind].text);
-  throw error_raised{};
+  raise_current_error();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clib/clib.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -13,6 +14,19 @@ constexpr exception_data identity(const char (&name)[N]) {
 
 void append(exception_occurrence& e, char c) {
   e.msg[e.msg_length++] = c;
+}
+
+// Resumes at the innermost region, which leaves the chain; with none active, the unhandled path.
+[[noreturn]] void propagate() {
+  handler_region* const region = errors.innermost;
+  if (region == nullptr) {
+    if (errors.unhandled != nullptr) errors.unhandled();
+    // No frame handles errors yet: nothing could report this one.
+    clib::abort();
+  }
+  errors.innermost = region->outer;
+  platform::restore_handler_chain(region->platform_chain);
+  __builtin_longjmp(region->resume, 1);
 }
 
 }  // namespace
@@ -66,16 +80,36 @@ void raise_exception(const exception_data& id, std::string_view message) {
   e.id = &id;
   e.msg_length = static_cast<int>(std::min<std::size_t>(message.size(), max_message_length));
   std::copy_n(message.data(), e.msg_length, e.msg);
-  throw error_raised{};
+  propagate();
 }
 
-void set_fault_path(fault_path path) {
-  errors.fault_target = path;
+void raise_current_error() {
+  propagate();
 }
 
+void set_unhandled_path(unhandled_path path) {
+  errors.unhandled = path;
+}
+
+// The jump leaves the fault handler's frame and, where the handler ran on a stack of its own,
+// that stack too: the error propagates from the point of the fault, on the stack of the region
+// that takes it. The handler runs with the signal mask of the code it interrupted (its signal
+// is not deferred, no other is added), so the jump leaves that mask in force, and with it the
+// fault signals deliverable: the run changes its mask only in its set-up, where it unblocks
+// them, so it is the mask the region's code ran with.
 void raise_from_signal_handler(const exception_data& id, const char* message) {
   set_exception_c_msg(id, message, 0, nullptr);
-  if (errors.fault_target != nullptr) errors.fault_target();
-  // No frame has taken faults yet: nothing could report this one.
-  clib::abort();
+  errors.fault_raised = 1;
+  propagate();
+}
+
+bool raised_in(void (*body)(void*), void* context) {
+  handler_region region;
+  region.outer = errors.innermost;
+  region.platform_chain = platform::handler_chain();
+  if (__builtin_setjmp(region.resume) != 0) return true;
+  errors.innermost = &region;
+  body(context);
+  errors.innermost = region.outer;
+  return false;
 }

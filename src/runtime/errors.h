@@ -1,11 +1,16 @@
 // The error conditions: identities, the one current error, and the ways to raise.
 //
-// Raising fills `errors.current_error` and leaves the operation in progress with a C++
-// exception of type `error_raised`. Only the start-up frame, the end-of-run completion and the
-// report path catch it.
+// Raising fills `errors.current_error` and resumes at the innermost active handler region: the
+// run-time's own chain of handlers, one region for each of the start-up frame, each entry of the
+// end-of-run completion and the report path's own completion. Leaving a region, normally or by
+// a raise, takes it off the chain; with no region active the error goes to the unhandled path.
+// No C++ exception is thrown: the product has no unwinder.
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 struct exception_data {
   const char* full_name;  // upper-case expanded name, NUL-terminated
@@ -28,18 +33,33 @@ struct exception_occurrence {
   char msg[max_message_length];
 };
 
-// Where an error raised from a processor fault goes. A fault arrives outside any call chain that
-// could carry a C++ exception (a signal frame, the platform's exception dispatcher), so the
-// start-up frame names the routine that takes it in the place of a handler.
-using fault_path = void (*)();
+// An active handler: where a raise inside it resumes. It lives in the frame of raised_in, which
+// entered it, and is on the chain exactly while that frame runs its body.
+struct handler_region {
+  // __builtin_setjmp's buffer: the frame, the resume address and the stack pointer, nothing
+  // else. The signal mask is not saved, which would cost a system call at every entry, and needs
+  // no saving: the fault handler leaves it as the interrupted code had it.
+  void* resume[5];
+  // The platform's own chain of exception handlers as the region found it (platform.h).
+  std::uintptr_t platform_chain;
+  handler_region* outer;
+};
+
+// What takes an error that no region handles: the report path, which the start-up frame names
+// (it sits above this file).
+using unhandled_path = void (*)();
 
 // The error conditions' process-wide state. Its value-initialized state, `{}`, is the one the
-// program is loaded with: no error yet, no fault path.
+// program is loaded with: no error yet, no handler active, no unhandled path.
 struct error_state {
-  // The one current error: raising fills it, and the start-up frame, the end-of-run completion
-  // and the report read it once they have caught what was thrown.
+  // The one current error: raising fills it, and the handler that the raise resumes reads it.
   exception_occurrence current_error;
-  fault_path fault_target;
+  // The innermost active handler region; the fault handler reads it too.
+  handler_region* volatile innermost;
+  unhandled_path unhandled;
+  // Set when an error was raised from a processor fault, which may have interrupted the C library
+  // in the middle of its own state: the end of the run then leaves out the exit processing.
+  volatile std::sig_atomic_t fault_raised;
 };
 extern error_state errors;
 
@@ -47,14 +67,26 @@ extern error_state errors;
 std::string_view printed_name(const exception_data& id);
 std::string_view message_of(const exception_occurrence& occurrence);
 
-// What is thrown; the error itself is in errors.current_error.
-struct error_raised {};
-
 // Fills errors.current_error with a location message: first, then ":line" when line > 0 and it fits
 // whole, then a blank and second when a position remains after the blank.
 void set_exception_c_msg(const exception_data& id, const char* first, int line, const char* second);
 
 [[noreturn]] void raise_exception(const exception_data& id, std::string_view message);
+// Raises errors.current_error as it has been filled.
+[[noreturn]] void raise_current_error();
 
-void set_fault_path(fault_path path);
+void set_unhandled_path(unhandled_path path);
 [[noreturn]] void raise_from_signal_handler(const exception_data& id, const char* message);
+
+// Runs body(context) inside a new innermost handler region. True when an error raised inside it
+// resumed here (the error is in errors.current_error), false when the body returned. Either way
+// the region is off the chain when this returns.
+bool raised_in(void (*body)(void*), void* context);
+
+template <typename F>
+bool raised_in(F&& body) {
+  // A pointer to the callable, function or object, and the address of that pointer for context.
+  using target = std::add_pointer_t<std::remove_reference_t<F>>;
+  target callable = &body;
+  return raised_in([](void* t) { (**static_cast<target*>(t))(); }, &callable);
+}

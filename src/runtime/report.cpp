@@ -8,19 +8,17 @@
 
 namespace {
 
-// The report's process-wide state; `{}` is the one the program is loaded with. The report path
-// runs inside a fault's signal handler too: its flags are of the type such a handler may write.
+// The report's process-wide state; `{}` is the one the program is loaded with. A fault that ends
+// the run at once may enter here from its signal handler: the flag is of the type such a handler
+// may read.
 struct report_state {
   // Static, not heap: a refused allocation is itself reported through here.
   exception_occurrence reported;
   // Set when the report is begun. What enters here after that is a processor fault in writing the
-  // report or in the C library's exit processing after it: a second report would run into the
-  // first, and the exit processing may hold a lock it would wait for.
+  // report or in the C library's exit processing after it (no handler region is active by then):
+  // a second report would run into the first, and the exit processing may hold a lock it would
+  // wait for.
   volatile std::sig_atomic_t report_begun;
-  // Set when the report path is entered from a processor fault, which may have stopped any code
-  // at any instruction: the C library in the middle of a stream, the heap or a lock, the unwinder
-  // in the middle of its first look-up of the frame tables.
-  volatile std::sig_atomic_t fault_interrupted;
 };
 report_state report = {};
 
@@ -43,12 +41,8 @@ void unhandled_exception_terminate() {
   report_state& r = report;
   if (r.report_begun != 0) clib::exit_at_once(1);
   r.reported = errors.current_error;
-  try {
-    finalize_runtime();
-  } catch (const error_raised&) {
-    // The completion failed: its own error is the one reported, and the first is dropped.
-    unhandled_exception_terminate();
-  }
+  // The completion failed: its own error is the one reported, and the first is dropped.
+  if (raised_in([] { finalize_runtime(); })) unhandled_exception_terminate();
   r.report_begun = 1;
   to_stderr("\n");
   to_stderr("raised ");
@@ -58,17 +52,13 @@ void unhandled_exception_terminate() {
     to_stderr(message_of(r.reported));
   }
   to_stderr("\n");
-  // After a fault, the end of the run relies on nothing but the kernel: the C library's exit-time
-  // handlers (the unwinder's registry of frame tables among them) may find the state that the
-  // fault interrupted, and abort or wait for a lock. Nothing of the run is lost by leaving them
-  // out: standard output and standard error are unbuffered, so no byte is pending in them, and
-  // this system registers no exit-time handler of its own. Without a fault nothing was
-  // interrupted, and the exit processing runs as at the end of a normal run.
-  if (r.fault_interrupted != 0) clib::exit_at_once(1);
+  // After a fault, the end of the run relies on nothing but the kernel. The fault may have
+  // stopped the C library at any instruction, in the middle of a stream, of the heap or of its
+  // list of exit-time handlers, and the exit processing would walk that state: run the handlers,
+  // flush and close the streams, and so abort, fault again or wait for a lock. Nothing of the run
+  // is lost by leaving it out: standard output and standard error are unbuffered, so no byte is
+  // pending in them, and this system registers no exit-time handler of its own. Without a fault
+  // nothing was interrupted, and the exit processing runs as at the end of a normal run.
+  if (errors.fault_raised != 0) clib::exit_at_once(1);
   clib::exit(1);
-}
-
-void unhandled_fault_terminate() {
-  report.fault_interrupted = 1;
-  unhandled_exception_terminate();
 }

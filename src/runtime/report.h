@@ -3,10 +3,9 @@
 
 #include <string_view>
 
+// After an error raised from a processor fault, which may have interrupted the C library
+// anywhere, the run ends without the C library's exit processing.
 [[noreturn]] void unhandled_exception_terminate();
-// The same for an error raised from a processor fault, which may have interrupted the C library
-// anywhere: the run then ends without the C library's exit processing.
-[[noreturn]] void unhandled_fault_terminate();
 
 // Writes text on the C library's stderr byte by byte, carriage returns left out. After a byte
 // that the C library refuses, nothing more is written, in this call or a later one: standard

@@ -20,13 +20,9 @@ void finalize_end_of_run_list() {
   exception_occurrence first = {};  // no identity: nothing failed
   while (t.end_of_run_count > 0) {
     const finalizer entry = t.end_of_run_list[--t.end_of_run_count];
-    try {
-      entry();
-    } catch (const error_raised&) {
-      // The entry stops where its error arose; the rest are still finalized, and only the first
-      // error is kept.
-      if (first.id == nullptr) first = errors.current_error;
-    }
+    // The entry stops where its error arose, a processor fault's included; the rest are still
+    // finalized, and only the first error is kept.
+    if (raised_in(entry) && first.id == nullptr) first = errors.current_error;
   }
   if (first.id == nullptr) return;
   if (first.msg_length > 0) raise_exception(program_error, message_of(first));

@@ -88,14 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const expectation e = expected(which, v, u, width, base);
   work_area area = make_work_area(before, integer_image_size);
-  try {
-    const int end = make_image(which, v, u, width, base, area.bytes.data(), before);
+  int end = 0;
+  if (!raised_in([&] { end = make_image(which, v, u, width, base, area.bytes.data(), before); })) {
     require(!e.raises, "no error raised for base " + std::to_string(base));
     require(prefix_untouched(area), "characters before the position changed");
     require(end - before <= integer_image_size, "image longer than the work area");
     require(written(area, end) == e.text,
             "image \"" + written(area, end) + "\", expected \"" + e.text + "\"");
-  } catch (const error_raised&) {
+  } else {
     require(e.raises, "unexpected error raised");
     require(errors.current_error.id == &constraint_error,
             "a base outside 2 .. 16 raises constraint_error");

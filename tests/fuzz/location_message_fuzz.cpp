@@ -60,11 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require_current(id, expected_location(first, line, has_second ? second.c_str() : nullptr),
                   "location message");
 
-  try {
-    raise_exception(id, rest);
-    require(false, "raise_exception returned");
-  } catch (const error_raised&) {
-    require_current(id, rest.substr(0, limit), "raised message");
-  }
+  const bool raised = raised_in([&] { raise_exception(id, rest); });
+  require(raised, "raise_exception returned");
+  require_current(id, rest.substr(0, limit), "raised message");
   return 0;
 }

@@ -138,14 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   work_area area = make_work_area(before, real_image_size);
   std::string image;
-  try {
-    platform::set_float_control_word(left_word);
-    const int end = set_image_real(r.v, fore, aft, exp, area.bytes.data(), before);
+  int end = 0;
+  platform::set_float_control_word(left_word);
+  if (!raised_in([&] { end = set_image_real(r.v, fore, aft, exp, area.bytes.data(), before); })) {
     require(platform::float_control_word() == 0x037F, "the reset mode stays in force");
     require(prefix_untouched(area), "characters before the position changed");
     require(end > before && end - before <= real_image_size, "image length");
     image = written(area, end);
-  } catch (const error_raised&) {
+  } else {
     require(platform::float_control_word() == 0x037F, "the reset mode stays in force");
     require(kind_of(r.v) == kind::finite && r.exp == 0, "only a fixed image of a number refuses");
     require(errors.current_error.id == &constraint_error,

@@ -164,4 +164,39 @@ TEST(Report, FloatingPointNeverFaults) {
   expect_run(run_program(fixture("fault_cases"), options), {"inf\n", "", 0}, "float");
 }
 
+// A fault in the end-of-run completion propagates from the point of the fault like any other
+// error: to the completion entry's own handler, whose rule makes it PROGRAM_ERROR with the fault's
+// message, and then to the report path's second entry, which reports it. After a first fault
+// raised from the handler this needs what the raise's jump must leave behind: the fault signals
+// deliverable (the same signal again, then another), and the fault stack given afresh to a stack
+// overflow, the one fault that cannot run its handler anywhere else.
+TEST(Report, FaultsInTheCompletionAfterAFaultTakeTheCompletionsRule) {
+  const std::string row = "   7 - ";
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "PROGRAM_ERROR : stack overflow (or erroneous memory access)";
+  const struct {
+    std::vector<std::string> args;
+    std::string report_line;
+  } cases[] = {
+      // Each fault signal in turn: SIGSEGV again, SIGILL (the compiler's trap on most
+      // processors), then those the program raises on itself.
+      {{"fault", "completion", "null"}, access},
+      {{"fault", "completion", "trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", "raised_trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", "raised_divide"}, "PROGRAM_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {{"fault", "completion", "raised_bus"}, access},
+      {{"fault", "completion", "raised_illegal"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", "stack"}, overflow},
+      {{"raised", "completion", "stack"}, overflow},
+  };
+  for (const auto& c : cases) {
+    run_options options;
+    options.args = c.args;
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    expect_run(run_program(fixture("report_faults"), options), {row, report(c.report_line), 1},
+               what);
+  }
+}
+
 }  // namespace

@@ -1,8 +1,7 @@
 // A stack a few pages deep, with address randomisation off so that each run is the same run: the
-// first error's throw, the unwinder's first look-up of the frame tables, the completion and the
-// C library's exit processing each run out of stack for some size of the environment, which
-// moves where the stack starts. Whatever was interrupted, the run ends with its report and
-// status 1.
+// first error's raise, the completion and the C library's exit processing each run out of stack
+// for some size of the environment, which moves where the stack starts. Whatever was
+// interrupted, the run ends with its report and status 1.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -34,6 +34,14 @@ const named_call calls[] = {
     {"pipe", SYS_pipe},
 #endif
     {"pipe2", SYS_pipe2},   {"process_vm_readv", SYS_process_vm_readv},
+// The heap's calls: mmap2 where mmap takes whole pages as its offset (32-bit processors).
+#ifdef SYS_mmap
+    {"mmap", SYS_mmap},
+#endif
+#ifdef SYS_mmap2
+    {"mmap2", SYS_mmap2},
+#endif
+    {"brk", SYS_brk},
 };
 
 }  // namespace

@@ -11,13 +11,11 @@
 // saying that nothing was raised.
 template <typename F>
 std::string raised_by(F&& statement) {
-  try {
-    statement();
-  } catch (const error_raised&) {
-    std::string text(printed_name(*errors.current_error.id));
-    if (errors.current_error.msg_length > 0)
-      text += " : " + std::string(message_of(errors.current_error));
-    return text;
-  }
-  return "nothing raised";
+  // The statement runs in a handler region of the run-time's own chain, as the run-time's own
+  // handlers do; what it leaves by the raise's jump must need no destructor.
+  if (!raised_in(statement)) return "nothing raised";
+  std::string text(printed_name(*errors.current_error.id));
+  if (errors.current_error.msg_length > 0)
+    text += " : " + std::string(message_of(errors.current_error));
+  return text;
 }

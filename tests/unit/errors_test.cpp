@@ -107,4 +107,41 @@ TEST(Checks, EntryPointsRaiseTheirKind) {
   for (const auto& c : cases) EXPECT_EQ(raised_by([&] { c.entry("f", 9); }), c.report);
 }
 
+// The run-time's chain of handlers: a raise resumes at the innermost region and takes it off the
+// chain; a region left normally is off the chain too; a raise after an inner region has taken
+// its error goes to the next one out.
+TEST(HandlerChain, ARaiseResumesAtTheInnermostRegion) {
+  handler_region* const before = errors.innermost;
+  std::string trail;
+  const bool outer_raised = raised_in([&] {
+    handler_region* const outer = errors.innermost;
+    trail += raised_in([] { raise_exception(constraint_error, "inner"); }) ? "inner took " : "";
+    trail += message() + "; ";
+    EXPECT_EQ(errors.innermost, outer) << "the inner region stays on the chain";
+    trail += raised_in([] {}) ? "" : "left normally; ";
+    EXPECT_EQ(errors.innermost, outer) << "a region left normally stays on the chain";
+    raise_exception(program_error, "outer");
+  });
+  EXPECT_TRUE(outer_raised);
+  EXPECT_EQ(trail, "inner took inner; left normally; ");
+  EXPECT_EQ(message(), "outer");
+  EXPECT_EQ(errors.innermost, before);
+  // Nothing raised: the body ran once, and the chain is as it was.
+  int runs = 0;
+  EXPECT_FALSE(raised_in([&] { ++runs; }));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(errors.innermost, before);
+}
+
+// The checks and the raise from the fault filter take the same chain.
+TEST(HandlerChain, EveryWayToRaiseTakesIt) {
+  EXPECT_EQ(raised_by([] { rcheck_10("f", 3); }), "CONSTRAINT_ERROR : f:3 range check failed");
+  const std::sig_atomic_t fault_raised = errors.fault_raised;
+  EXPECT_EQ(raised_by([] { raise_from_signal_handler(storage_error, "from a fault"); }),
+            "STORAGE_ERROR : from a fault");
+  // Raised from a fault, the run will end without the C library's exit processing.
+  EXPECT_EQ(errors.fault_raised, 1);
+  errors.fault_raised = fault_raised;
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 # The .exe as users get it: its COFF header carries no link time stamp (two links of the same
-# sources are the same bytes) and no symbol table (it is stripped).
+# sources are the same bytes) and no symbol table (it is stripped), and it stores no zeroed stack.
 #   cmake -DPROGRAM=.../aleatab_k09.exe -P exe_header_check.cmake
 
 # A little-endian unsigned field of SIZE bytes at OFFSET of the file.
@@ -33,3 +33,11 @@ foreach(field_offset_size "time stamp|4|4" "symbol table|8|4" "number of symbols
     message(FATAL_ERROR "${PROGRAM}: ${field} ${value}, expected none")
   endif()
 endforeach()
+
+# The fault handler's stack (64 KiB, platform_windows.cpp) is reserved, not stored: were it given
+# bytes in the file, as a zeroed array in a data section is, the file would be larger than the
+# stack alone.
+file(SIZE ${PROGRAM} size)
+if(NOT size LESS 65536)
+  message(FATAL_ERROR "${PROGRAM}: ${size} bytes, the fault stack's 65536 stored in the file?")
+endif()

@@ -230,6 +230,48 @@ TEST_F(WindowsProgram, FaultBeforeTheFilterIsNotReported) {
   EXPECT_EQ(r.exit_status, 0xC0000005 & 0xFF);
 }
 
+// The bytes that a program's line feeds become on the console: each one a carriage return and a
+// line feed.
+std::string with_crlf(const std::string& text) {
+  std::string translated;
+  for (char c : text) translated += c == '\n' ? crlf : std::string(1, c);
+  return translated;
+}
+
+// A first fault raises from the filter and leaves it by a jump to the start-up frame; a second
+// fault, in the completion or in the report, must reach the filter again: the jump left the
+// chain of exception-registration records and the stacks as a new fault needs them. In the
+// completion its error is the one reported (the completion's own rule makes it PROGRAM_ERROR);
+// in the report the run ends at once with what was written.
+TEST_F(WindowsProgram, FaultsAfterAFaultAreStillHandled) {
+  const std::string access = "\nraised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+  struct report_fault_case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  std::vector<report_fault_case> cases = {
+      {{"fault", "completion", "null"}, "   7 - ", with_crlf(access)},
+      {{"fault", "completion", "trap"}, "   7 - ", report("PROGRAM_ERROR : unhandled signal")},
+      {{"fault", "completion", "stack"},
+       "   7 - ",
+       report("PROGRAM_ERROR : EXCEPTION_STACK_OVERFLOW")},
+      {{"raised", "completion", "null"}, "   7 - ", with_crlf(access)},
+  };
+  for (std::size_t k : {std::size_t{1}, std::size_t{9}, access.size()}) {
+    cases.push_back({{"fault", "report", "null", std::to_string(k)},
+                     "   7 - " + crlf,
+                     with_crlf(access.substr(0, k - 1))});
+  }
+  for (const report_fault_case& c : cases) {
+    run_options options;
+    options.args = c.args;
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    expect_run(run(fixtures + "/windows_report_faults.exe", options), {c.out, c.err, 1}, what);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowsFault,
     ::testing::Values(
