@@ -9,11 +9,10 @@
  * follows it. On x86-64 and aarch64 (on i686, what differs in brackets):
  *   arch_prctl(ARCH_SET_FS) on x86-64 [set_thread_area], none on aarch64: the thread pointer
  *   set_tid_address                                      the C library's own thread record
- *   brk(0), brk(+8 KiB), mmap(PROT_NONE) over the first page of the break   [mmap2]
- *   mmap of 72 KiB [20 KiB]                              the C++ run-time's emergency pool
  *   rt_sigaction of SIGPIPE and SIGXFSZ, ignored         start-up, the write errors
- *   sigaltstack of 256 KiB, rt_sigprocmask               the fault stack; the C library's own
+ *   sigaltstack of 64 KiB, rt_sigprocmask                the fault stack; the C library's own
  *   rt_sigaction of SEGV, BUS, FPE, ILL, TRAP; rt_sigprocmask   the fault filter
+ *   brk(0), brk(+8 KiB), mmap(PROT_NONE) over the first page of the break   [mmap2]
  *   mmap of 4 KiB                                        the run-time's first allocation
  *   82 writev(1, [{"", 0}, {piece}], 2)                  the table, unbuffered
  *   exit_group(0) */
@@ -35,12 +34,6 @@ enum { prot_none = 0, prot_read_write = 3, map_private_anonymous = 0x22, map_fix
 #define SA_RESTORER 0x04000000ul
 #define SA_ONSTACK 0x08000000ul
 #define SA_NODEFER 0x40000000ul
-
-#if defined(__i386__)
-enum { emergency_pool = 20480 };
-#else
-enum { emergency_pool = 73728 };
-#endif
 
 /* The kernel's sigaction, as rt_sigaction takes it, and its 64-bit signal set. */
 struct kernel_sigaction {
@@ -68,7 +61,7 @@ static void fault_handler(int signal, void* info, void* context) {
 }
 
 static long thread_block[32] __attribute__((aligned(64)));
-static char fault_stack[262144] __attribute__((aligned(4096)));
+static char fault_stack[65536] __attribute__((aligned(4096)));
 
 static long map(long address, long size, long protection, long flags) {
 #if defined(__i386__)
@@ -113,11 +106,6 @@ static long floor_main(void) {
 #endif
   raw_syscall_early(sys_set_tid_address, (long)&thread_block[8], 0, 0, 0, 0, 0);
 
-  const long heap = raw_syscall3(sys_brk, 0, 0, 0);
-  raw_syscall3(sys_brk, heap + 8192, 0, 0);
-  map(heap, 4096, prot_none, map_private_anonymous | map_fixed);
-  map(0, emergency_pool, prot_read_write, map_private_anonymous);
-
   const struct kernel_sigaction ignore = {
       (void (*)(int, void*, void*))1, SA_RESTORER, floor_restore, {0}};
   set_action(sig_pipe, &ignore);
@@ -131,6 +119,9 @@ static long floor_main(void) {
   for (size_t k = 0; k < sizeof faults / sizeof faults[0]; ++k) set_action(faults[k], &filter);
   unblock(SIGNAL_BIT(sig_ill) | SIGNAL_BIT(sig_trap) | SIGNAL_BIT(sig_bus) | SIGNAL_BIT(sig_fpe) |
           SIGNAL_BIT(sig_segv));
+  const long heap = raw_syscall3(sys_brk, 0, 0, 0);
+  raw_syscall3(sys_brk, heap + 8192, 0, 0);
+  map(heap, 4096, prot_none, map_private_anonymous | map_fixed);
   map(0, 4096, prot_read_write, map_private_anonymous);
 
   write_table(out);

@@ -15,7 +15,7 @@
 #   - a ratio is taken within each round (paired), and what is printed is the median of the
 #     rounds' ratios with their quartiles; the programs' own times are medians over the rounds;
 #   - instructions come from callgrind (the same count every time), peak memory from
-#     bench/peak_rss over RSS_RUNS runs of each, interleaved;
+#     bench/peak_rss over RSS_RUNS runs of each, interleaved, and page faults with it;
 #   - the draw: DRAW_ROUNDS rounds of generator_draw in image_bench (x87) and image_bench_soft
 #     (the integer arithmetic), in turn, the first of the pair alternating; the median and
 #     quartiles of the rounds' soft / x87 ratios.
@@ -178,6 +178,8 @@ for ((i = 0; i < count; i++)); do
   cpu_time[$i]=$(column_of "${programs[$i]}" 4 | median)
   rss[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $2 }' "$work/rss" | median)
   rss_max[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $2 }' "$work/rss" | sort -g | tail -1)
+  faults[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $3 }' "$work/rss" | median)
+  faults_max[$i]=$(awk -v p="${names[$i]}" '$1 == p { print $3 }' "$work/rss" | sort -g | tail -1)
 done
 # "met" when the median is within the limit, "within noise" when the lower quartile is, else
 # "MISSED".
@@ -215,9 +217,12 @@ if [ "${ir[0]}" != - ]; then
   echo "  instructions at most floor_stdio's: $(awk -v a="${ir[0]}" -v b="${ir[$stdio_index]}" \
     'BEGIN { printf "%.2fx, %s", a / b, (a <= b) ? "met" : "MISSED" }')"
 fi
-echo "  max RSS at most 256 KiB: ${rss[0]} KiB, $(awk -v x="${rss[0]}" 'BEGIN { print (x <= 256) ? "met" : "MISSED" }') (highest of the runs: ${rss_max[0]} KiB)"
+echo "  max RSS at most 64 KiB: ${rss[0]} KiB, $(awk -v x="${rss[0]}" 'BEGIN { print (x <= 64) ? "met" : "MISSED" }') (highest of the runs: ${rss_max[0]} KiB)"
+echo "  page faults at most 10: ${faults[0]}, $(awk -v x="${faults[0]}" 'BEGIN { print (x <= 10) ? "met" : "MISSED" }') (highest of the runs: ${faults_max[0]})"
 highest=$(for ((i = 0; i < count; i++)); do printf '%s %s KiB, ' "${names[$i]}" "${rss_max[$i]}"; done)
 echo "(max RSS: the median of $rss_runs runs; the highest: ${highest%, })"
+faulted=$(for ((i = 0; i < count; i++)); do printf '%s %s, ' "${names[$i]}" "${faults[$i]}"; done)
+echo "(page faults from the exec on, minor and major: the median of $rss_runs runs: ${faulted%, })"
 
 if [ ! -x "$image_bench" ]; then
   echo
