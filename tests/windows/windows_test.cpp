@@ -268,7 +268,24 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"raise_unknown", "PROGRAM_ERROR : unhandled signal"},
         fault_case{"raise_access_below_readable",
                    "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
-        fault_case{"raise_access_without_address", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"}),
+        fault_case{"raise_access_without_address", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        // Below a page of each protection the filter's probe tells apart: one that can be read
+        // makes the fault the end of a stack; execution alone, a guard page, no access and no
+        // page at all do not.
+        fault_case{"below_readwrite",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_read",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_readwrite",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_writecopy",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_writecopy",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_guard", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_noaccess", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_free", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"}),
     [](const ::testing::TestParamInfo<fault_case>& c) { return std::string(c.param.mode); });
 
 }  // namespace
