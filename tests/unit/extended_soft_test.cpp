@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -193,6 +196,86 @@ TEST(ExtendedSoft, RoundPackAtEveryPositionOfTheDiscardedBits) {
   EXPECT_EQ(extended.failures, 0) << "to 64 bits, first " << extended.first;
   const tally single = round_pack_at_every_position<24>();
   EXPECT_EQ(single.failures, 0) << "to 24 bits, first " << single.first;
+}
+
+// a + b or a - b for positive normal a and b, the exact sum in 256 bits at b's exponent, then
+// rounded to 64 bits by the rule; a's exponent at most 190 above b's.
+extended_real sum_by_rule(extended_real a, extended_real b, bool subtract) {
+  using words = std::array<std::uint64_t, 4>;  // least significant first
+  const int shift = static_cast<int>(biased_exponent(a)) - static_cast<int>(biased_exponent(b));
+  words x{}, y{b.significand, 0, 0, 0}, z{};
+  x[shift / 64] = a.significand << (shift % 64);
+  if (shift % 64 != 0) x[shift / 64 + 1] = a.significand >> (64 - shift % 64);
+  bool sign = false;
+  if (subtract && std::lexicographical_compare(x.rbegin(), x.rend(), y.rbegin(), y.rend())) {
+    std::swap(x, y);
+    sign = true;
+  }
+  std::uint64_t carry = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (subtract) {
+      const std::uint64_t d = x[k] - y[k] - carry;
+      carry = (x[k] < y[k] || (x[k] == y[k] && carry != 0)) ? 1 : 0;
+      z[k] = d;
+    } else {
+      const std::uint64_t t = x[k] + y[k];
+      const std::uint64_t c = (t < x[k] ? 1 : 0) + (t + carry < t ? 1 : 0);
+      z[k] = t + carry;
+      carry = c;
+    }
+  }
+  const auto bit = [&](int i) { return i >= 0 && ((z[i / 64] >> (i % 64)) & 1) != 0; };
+  int top_place = 255;
+  while (top_place >= 0 && !bit(top_place)) --top_place;
+  if (top_place < 0) return {0, 0};
+  std::uint64_t kept = 0;
+  for (int i = top_place; i > top_place - 64; --i) kept = (kept << 1) | (bit(i) ? 1 : 0);
+  const int discarded = top_place - 63;
+  bool below_half = false;
+  for (int i = 0; i < discarded - 1; ++i) below_half = below_half || bit(i);
+  int exponent = static_cast<int>(biased_exponent(b)) + discarded;
+  if (bit(discarded - 1) && (below_half || (kept & 1) != 0)) {
+    if (++kept == 0) {
+      kept = top;
+      ++exponent;
+    }
+  }
+  return {kept, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | exponent)};
+}
+
+// The sum and the difference of 1 (or of 1 + 2^-63, which is odd) and 2^-k (1 + 2^-j), or 2^-k
+// times the largest significand, for every k up to 130 and every j: the smaller operand's bits
+// land at every place of the two words and beyond them, and a difference's normalising shift
+// brings bits of the second word into the first at every distance.
+TEST(ExtendedSoft, SumsAndDifferencesAtEveryAlignment) {
+  int failures = 0;
+  std::string first;
+  for (const extended_real a : {one, extended_real{top | 1, 0x3FFF}}) {
+    for (int k = 0; k <= 130; ++k) {
+      for (int j = 1; j <= 64; ++j) {
+        const std::uint64_t significand = j == 64 ? ~std::uint64_t{0} : top | (top >> j);
+        const extended_real b = {significand, static_cast<std::uint16_t>(extended_bias - k)};
+        const struct {
+          const char* op;
+          extended_real result, expected;
+        } results[] = {
+            {"+", add(a, b), sum_by_rule(a, b, false)},
+            {"-", sub(a, b), sum_by_rule(a, b, true)},
+        };
+        for (const auto& r : results) {
+          if (r.result.significand == r.expected.significand &&
+              r.result.sign_exponent == r.expected.sign_exponent) {
+            continue;
+          }
+          if (failures++ == 0) {
+            first = std::string(r.op) + " 2^-" + std::to_string(k) + " pattern " +
+                    std::to_string(j) + (a.significand & 1 ? " from the odd one" : "");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "first " << first;
 }
 
 // n / d for integers below 2^32, rounded to 64 bits by the rule: its binary digits from the
