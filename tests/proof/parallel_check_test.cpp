@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -32,13 +33,15 @@ TEST_F(OneCore, UsableCoresFollowTheAffinityMask) {
 }
 
 // Threads inherit the mask, so a check confined to one core runs one worker: every slice is
-// checked by the same thread.
+// checked by the same thread. Each slice waits a little, so that any other worker there was
+// would get slices too.
 TEST_F(OneCore, OneWorkerOnOneCore) {
   std::mutex hold;
   std::set<std::thread::id> seen;
   std::atomic<std::uint64_t> cases{0};
   const check_tally t = check_in_parallel(0, 1000, 10, [&](std::uint64_t from, std::uint64_t to) {
     cases += to - from;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::lock_guard<std::mutex> lock(hold);
     seen.insert(std::this_thread::get_id());
     return check_tally{};
