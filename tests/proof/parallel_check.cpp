@@ -1,10 +1,22 @@
 #include "parallel_check.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+unsigned usable_cores() {
+  // A CI job or a `taskset` confines the process to some of the machine's cores; a worker for
+  // each of the others would only queue behind them.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 check_tally check_in_parallel(std::uint64_t begin, std::uint64_t end, std::uint64_t slice,
                               const range_check& check) {
@@ -34,7 +46,7 @@ check_tally check_in_parallel(std::uint64_t begin, std::uint64_t end, std::uint6
     }
   };
 
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = usable_cores();
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < cores; ++t) workers.emplace_back(worker);
   for (std::thread& w : workers) w.join();

@@ -74,6 +74,20 @@ TEST(IntegerImage, OtherBases) {
             "CONSTRAINT_ERROR : a-tiinio: base outside 2 .. 16");
 }
 
+// The widest based image, 36 characters, in a width one short of it, equal to it, one more, and
+// the widest width of all.
+TEST(IntegerImage, BasedImageInWidthsAroundItsLength) {
+  const std::string widest = "-2#10000000000000000000000000000000#";
+  ASSERT_EQ(widest.size(), 36u);
+  for (const int width : {0, 35, 36, 37, 255}) {
+    char s[integer_image_size];
+    const int p = set_image_based_integer(INT32_MIN, 2, static_cast<field>(width), s, 0);
+    const std::size_t blanks = width > 36 ? static_cast<std::size_t>(width) - 36 : 0;
+    EXPECT_EQ(std::string(s, static_cast<std::size_t>(p)), std::string(blanks, ' ') + widest)
+        << "width " << width;
+  }
+}
+
 // The digit count changes at every power of ten, up to the 20 digits of 2^64 - 1.
 TEST(IntegerImage, UnsignedDigitsAtThePowersOfTen) {
   std::uint64_t power = 1;
@@ -121,6 +135,13 @@ TEST_F(ChannelTest, IntegerFieldPicksItsImage) {
     put_int(c.item, c.width, c.base);
     EXPECT_EQ(written(), c.written) << c.item << " " << int(c.width) << " " << c.base;
   }
+  // The widest field, in either image.
+  start_afresh();
+  put_int(INT32_MIN, 255, 10);
+  EXPECT_EQ(written(), std::string(244, ' ') + "-2147483648");
+  start_afresh();
+  put_int(-1, 255, 16);
+  EXPECT_EQ(written(), std::string(249, ' ') + "-16#1#");
 }
 
 }  // namespace

@@ -133,6 +133,70 @@ TEST(RealImage, ExtendedRangeAtTheEdges) {
             "CONSTRAINT_ERROR : a-tiflau: image needs more than 526 digits");
 }
 
+// The fast way to the digits of a Single real at each edge of its gate, and the general way
+// just past it: 17 places after the point and 18; a significand one bit wider than a Single
+// real's; a magnitude whose scaled value reaches 10^18 and so keeps 18 significant digits only;
+// the magnitudes whose scaling would shift by 0 or by 64 places.
+TEST(RealImage, DigitsOfASingleRealAtTheEdgesOfTheFastWay) {
+  const extended_real third = extended_soft::from_single(std::bit_cast<float>(0x3EAAAAABu));
+  const struct {
+    const char* what;
+    extended_real v;
+    field fore, aft;
+    const char* image;
+  } cases[] = {
+      // 11184811 / 2^25 = 0.3333333432674407958984375.
+      {"aft 17", third, 1, 17, "0.33333334326744080"},
+      {"aft 18", third, 1, 18, "0.333333343267440796"},
+      // 1 + 2^-24 = 1.000000059604644775390625, 25 significant bits.
+      {"25 bits", {extended_integer_bit | (std::uint64_t{1} << 39), 0x3FFF}, 1, 8, "1.00000006"},
+      // 16777215 / 2^20 = 15.99999904632568359375: times 10^17 it passes 10^18, and its 19th
+      // digit is rounded away.
+      {"19 digits", extended_soft::from_single(std::ldexp(16777215.0f, -20)), 2, 17,
+       "15.99999904632568360"},
+      {"18 digits", extended_soft::from_single(std::ldexp(16777215.0f, -23)), 1, 17,
+       "1.99999988079071045"},
+      // 2^22 + 0.5 with one place: scaled by exactly 2^0.
+      {"2^22 + 0.5", extended_soft::from_single(4194304.5f), 1, 1, "4194304.5"},
+      {"2^21 + 0.25", extended_soft::from_single(2097152.25f), 1, 2, "2097152.25"},
+      // 2^-41 and 2^-42 with one place: 63 and 64 places of shift.
+      {"2^-41", power_of_two(-41), 1, 1, "0.0"},
+      {"2^-42", power_of_two(-42), 1, 1, "0.0"},
+      {"-2^-42", power_of_two(-42, true), 1, 1, "-0.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(image(c.v, c.fore, c.aft, 0), c.image) << c.what;
+}
+
+// Each field at its extremes, 0 and 255, in both notations, with the image checked in full.
+TEST(RealImage, EachFieldAtItsExtremes) {
+  const extended_real one_and_a_half = ratio(3, 2), third = ratio(1, 3);
+  const struct {
+    const char* what;
+    extended_real v;
+    field fore, aft, exp;
+    std::string image;
+  } cases[] = {
+      {"fore 255", one_and_a_half, 255, 1, 0, std::string(254, ' ') + "1.5"},
+      {"fore 255, negative", ratio(-3, 2), 255, 1, 0, std::string(253, ' ') + "-1.5"},
+      {"fore 0, negative", ratio(-3, 2), 0, 1, 0, "-1.5"},
+      {"aft 255", power_of_two(-10), 1, 255, 0, "0.0009765625" + std::string(245, '0')},
+      {"aft 255, 18 digits", third, 1, 255, 0, "0.333333333333333333" + std::string(237, '0')},
+      {"aft 0", ratio(1, 3), 1, 0, 0, "0.3"},
+      {"exp 255", one_and_a_half, 1, 1, 255, "1.5E+" + std::string(254, '0')},
+      {"exp 255, negative exponent", ratio(-3, 200), 1, 1, 255,
+       "-1.5E-" + std::string(253, '0') + "2"},
+      {"exp 1", ratio(3, 200), 1, 1, 1, "1.5E-2"},
+      // 17 places after the point with an exponent, and 18: 18 significant digits, then zeros.
+      {"aft 17, exp 2", third, 1, 17, 2, "3.33333333333333333E-1"},
+      {"aft 18, exp 2", third, 1, 18, 2, "3.333333333333333330E-1"},
+      {"aft 255, exp 2", third, 1, 255, 2, "3.33333333333333333" + std::string(238, '0') + "E-1"},
+      {"fore 255, exp 2", third, 255, 1, 2, std::string(254, ' ') + "3.3E-1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(image(c.v, c.fore, c.aft, c.exp), c.image) << c.what;
+  }
+}
+
 TEST(RealImage, LargestFieldsFitTheWorkArea) {
   const std::string inf = image(minus_infinity, 255, 255, 255);
   EXPECT_EQ(inf.size(), static_cast<std::size_t>(real_image_size));

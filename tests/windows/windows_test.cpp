@@ -45,6 +45,9 @@ class WindowsProgram : public ::testing::Test {
     options.launcher = {wine};
     options.env_set.push_back("WINEPREFIX=" + wine_prefix);
     options.env_set.push_back("WINEDEBUG=-all");
+    // Only a hang is meant to reach the limit, and a Wine start on a loaded machine can take
+    // seconds.
+    options.time_limit_seconds = 120;
     const bool sets_limit =
         std::any_of(options.env_set.begin(), options.env_set.end(),
                     [](const std::string& s) { return s.rfind("VORK_MEMORY_LIMIT=", 0) == 0; });
@@ -218,8 +221,8 @@ TEST_P(WindowsFault, ReportedThroughTheFilter) {
 
 // After the process start and before the filter, a fault gets the platform's default handling:
 // no report, and the process ends with the fault's code, of which the exit status keeps the low
-// byte. Wine's default handling starts its debugger, which writes a crash dump of its own on
-// both streams.
+// byte. The prefix names no debugger (wine_server.sh): one that attached would end the process
+// itself, with 0 as often as with the code, and write a crash dump of its own.
 TEST_F(WindowsProgram, FaultBeforeTheFilterIsNotReported) {
   run_options options;
   options.args = {"before_filter"};
@@ -227,6 +230,7 @@ TEST_F(WindowsProgram, FaultBeforeTheFilterIsNotReported) {
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.out.find("raised"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("raised"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Backtrace"), std::string::npos) << "a debugger ran:\n" << r.out;
   EXPECT_EQ(r.exit_status, 0xC0000005 & 0xFF);
 }
 
@@ -306,7 +310,24 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"raise_unknown", "PROGRAM_ERROR : unhandled signal"},
         fault_case{"raise_access_below_readable",
                    "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
-        fault_case{"raise_access_without_address", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"}),
+        fault_case{"raise_access_without_address", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        // Below a page of each protection the filter's probe tells apart: one that can be read
+        // makes the fault the end of a stack; execution alone, a guard page, no access and no
+        // page at all do not.
+        fault_case{"below_readwrite",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_read",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_readwrite",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_writecopy",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute_writecopy",
+                   "STORAGE_ERROR : stack overflow (or erroneous memory access)"},
+        fault_case{"below_execute", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_guard", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_noaccess", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+        fault_case{"below_free", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"}),
     [](const ::testing::TestParamInfo<fault_case>& c) { return std::string(c.param.mode); });
 
 }  // namespace

@@ -2,28 +2,46 @@
 # Starts (start) or stops (stop) the Wine server of the tests' prefix.
 #
 # The first start of Wine in a new prefix creates it and takes seconds, so it is done once, here,
-# before the tests. The server is then kept up for them: one that a test's own run started would
-# live on for seconds after the run, holding that run's output pipes open.
+# before the tests. The server is then kept up for them, with the prefix's own processes
+# (services.exe and the others wineboot starts). Whichever Wine run starts those processes hands
+# them its standard error, and they live as long as the server: started by a test's run, they
+# would hold that run's pipes open long after it ended, and the test would wait for them until
+# its time limit. So they are started here, with the log as their output, and the server must not
+# go away under the tests: a server of an earlier suite that is still shutting down is waited
+# for, and this one persists well past any pause between the Windows tests.
+#
+# The prefix names no debugger for an unhandled fault. Wine's default starts one that attaches to
+# the faulting process and ends it itself, racing the process's own end: now with the fault's
+# code, now with 0. With none to start, the process ends with the fault's code, as it does on a
+# Windows machine without a debugger.
 # Usage: wine_server.sh start|stop WINE WINESERVER PREFIX
 set -u
 action=$1 wine=$2 wineserver=$3
 WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+stop_server() {
+  "$wineserver" -k </dev/null >/dev/null 2>&1
+  "$wineserver" -w </dev/null >/dev/null 2>&1
+}
+
 case $action in
 start)
   mkdir -p "$WINEPREFIX" || exit 1
   log=$WINEPREFIX/../wine_server.log
-  # Up to a minute without a client, then it ends by itself, should stop never come. A server
-  # already running for the prefix refuses a second one, and serves as well.
-  "$wineserver" -p60 </dev/null >"$log" 2>&1
-  if ! "$wine" wineboot --init </dev/null >>"$log" 2>&1; then
+  stop_server
+  # Ten minutes without a client, then it ends by itself, should stop never come.
+  "$wineserver" -p600 </dev/null >"$log" 2>&1
+  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  if ! "$wine" wineboot --init </dev/null >>"$log" 2>&1 ||
+     ! "$wine" reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f </dev/null >>"$log" 2>&1 ||
+     ! "$wine" reg add "$aedebug" /v Auto /t REG_SZ /d 1 /f </dev/null >>"$log" 2>&1; then
     cat "$log"
     exit 1
   fi
   ;;
 stop)
-  "$wineserver" -k </dev/null >/dev/null 2>&1
+  stop_server
   exit 0
   ;;
 esac
