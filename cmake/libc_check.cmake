@@ -1,4 +1,5 @@
-# cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails when the musl program PROGRAM,
+# cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails, and removes PROGRAM so that
+# the next build links it again, when the musl program PROGRAM,
 # linked statically with the link map MAP, keeps a weak reference that nothing defines, from its
 # own objects or from the compiler's libraries. The link resolves such a reference to address 0
 # and leaves no trace of it in the program: code that calls through it would fault at run time.
@@ -24,6 +25,8 @@ set(absent_by_design
     # program's are between the linker's __exidx_start and __exidx_end
     __gnu_Unwind_Find_exidx)
 
+# The link of every program of a musl folder runs it, in the link's folder (musl.cmake).
+cmake_path(ABSOLUTE_PATH MAP)
 file(STRINGS ${MAP} map)
 get_filename_component(folder ${MAP} DIRECTORY)
 set(included)
@@ -86,5 +89,6 @@ foreach(name IN LISTS weak)
 endforeach()
 if(unresolved)
   list(JOIN unresolved "\n  " unresolved)
+  file(REMOVE ${PROGRAM})
   message(FATAL_ERROR "${PROGRAM} keeps weak references that nothing defines:\n  ${unresolved}")
 endif()

@@ -1,0 +1,88 @@
+# A build folder on musl: every C++ target of the folder is compiled over musl's C headers and
+# every program linked with musl, statically. Included once by CMakeLists.txt, before any target
+# is defined, in a folder whose ALEATAB_LIBC is musl (libc.cmake, which found musl-dev:
+# ALEATAB_MUSL_LIB, ALEATAB_MUSL_INCLUDE).
+#
+# Debian has no C++ compiler for musl, so the programs are built with the target's own g++ and
+# the parts of it that the run-time really uses: libstdc++'s headers over musl's C headers, the
+# language support library (libsupc++: operator new, the error handling of the language) and
+# libgcc with its unwinder (libgcc_eh), both built for glibc. They are linked statically with
+# musl's libc.a, so that anything glibc-specific that they reach fails the link, not the run:
+#   - libstdc++'s configuration asks __GLIBC_PREREQ for the glibc version it may rely on; on
+#     musl the truthful answer to "is this glibc X.Y or later" is no, 0;
+#   - what the compiler's libraries ask of glibc is given over musl by the stand-ins below;
+#   - a weak reference that nothing defines would be resolved to 0 and fail at run time: the link
+#     of every program is followed by a check that none is left but those that are absent by
+#     design (libc_check.cmake, over the link's map).
+
+# The compiler's own pieces, for the processor it builds for.
+function(musl_compiler_file var name)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name} OUTPUT_VARIABLE file
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${file}" OR NOT EXISTS "${file}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no ${name}")
+  endif()
+  set(${var} ${file} PARENT_SCOPE)
+endfunction()
+foreach(piece libsupc++.a libgcc.a libgcc_eh.a crtbeginT.o crtend.o include)
+  string(MAKE_C_IDENTIFIER "${piece}" id)
+  musl_compiler_file(musl_${id} ${piece})
+endforeach()
+
+# The link of every program, in one place: musl's start files and the compiler's, the program's
+# objects and libraries, then the compiler's support libraries and musl's C library (in a group,
+# as they call each other), then the end files.
+set(ALEATAB_MUSL_START_FILES ${ALEATAB_MUSL_LIB}/crt1.o ${ALEATAB_MUSL_LIB}/crti.o
+    ${musl_crtbeginT_o})
+set(ALEATAB_MUSL_LIBRARIES ${musl_libsupc___a} ${musl_libgcc_a} ${musl_libgcc_eh_a}
+    ${ALEATAB_MUSL_LIB}/libc.a)
+set(ALEATAB_MUSL_END_FILES ${musl_crtend_o} ${ALEATAB_MUSL_LIB}/crtn.o)
+# The glibc stand-ins: what the compiler's libraries ask of glibc, given over musl, as members of
+# the C library layer (CMakeLists.txt adds these sources to aleatab_clib). Only those libraries, at
+# the end of the link, refer to them, so the link asks for each by name (-u) while it reads the
+# layer. The unwinder's object lookup where the unwinder calls it (32-bit Arm's reads its own
+# tables between the linker's __exidx_start and __exidx_end); the language support library asks
+# __libc_single_threaded on armel.
+set(ALEATAB_MUSL_STAND_INS src/clib/single_threaded_musl.cpp)
+set(musl_wanted __libc_single_threaded)
+execute_process(COMMAND ${CMAKE_NM} --undefined-only ${musl_libgcc_eh_a} OUTPUT_VARIABLE wanted
+                ERROR_QUIET)
+if(wanted MATCHES "[ \n]_dl_find_object\n")
+  list(APPEND ALEATAB_MUSL_STAND_INS src/clib/find_object_musl.cpp)
+  list(APPEND musl_wanted _dl_find_object)
+  set(ALEATAB_MUSL_FIND_OBJECT ON)
+endif()
+
+list(JOIN ALEATAB_MUSL_START_FILES " " start)
+list(JOIN ALEATAB_MUSL_LIBRARIES " " libraries)
+list(JOIN ALEATAB_MUSL_END_FILES " " end)
+list(TRANSFORM musl_wanted PREPEND "-Wl,-u," OUTPUT_VARIABLE wanted)
+list(JOIN wanted " " wanted)
+# g++ links a static program without the unwind tables' search header (PT_GNU_EH_FRAME), as its
+# start files register the tables with the unwinder instead; with it, the object lookup has the
+# table to give for any address it is asked about. The link's map is the check's input; a program
+# that fails the check is removed, so that the next build links it again.
+set(CMAKE_CXX_LINK_EXECUTABLE
+  "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> -static -nostdlib ${wanted} -Wl,--eh-frame-hdr -Wl,-Map=<TARGET>.map ${start} <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--start-group ${libraries} -Wl,--end-group ${end}"
+  "${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=<TARGET> -DMAP=<TARGET>.map -P ${CMAKE_CURRENT_LIST_DIR}/libc_check.cmake")
+
+# The headers: libstdc++'s folders, in the compiler's order; then musl's C headers, then the
+# compiler's own (stddef.h, the intrinsics), as musl's musl-gcc orders them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -xc++ -E -v /dev/null OUTPUT_QUIET
+                ERROR_VARIABLE search)
+string(REGEX MATCH "#include <...> search starts here:\n(.*)End of search list" search "${search}")
+string(REGEX REPLACE "[ \n]+" ";" search "${CMAKE_MATCH_1}")
+set(cxx_include)
+foreach(folder IN LISTS search)
+  if(folder MATCHES "/c\\+\\+/")
+    list(APPEND cxx_include "SHELL:-isystem ${folder}")
+  endif()
+endforeach()
+add_compile_options(-nostdinc ${cxx_include} "SHELL:-isystem ${ALEATAB_MUSL_INCLUDE}"
+                    "SHELL:-isystem ${musl_include}" "-D__GLIBC_PREREQ(major,minor)=0")
+# musl's long double on 64-bit POWER is double; Debian's g++ there defaults to glibc's 128-bit
+# IBM format. Each object records its format, and the linker refuses to mix the two, so the musl
+# programs are compiled with musl's.
+if(ALEATAB_ARCHITECTURE STREQUAL "ppc64el")
+  add_compile_options(-mlong-double-64)
+endif()
