@@ -52,7 +52,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ALEATAB_STATIC AND NOT ALEATAB_SANIT
     set(libc_default musl)
   else()
     message(STATUS "musl-dev for ${libc_gnu_multiarch} is not installed (Debian: "
-                   "musl-dev:${ALEATAB_ARCHITECTURE}; Debian 12 has none for riscv64)")
+                   "musl-dev:${ALEATAB_ARCHITECTURE}; Debian 12 has none for riscv64): the "
+                   "program is linked with glibc")
   endif()
 endif()
 set(ALEATAB_LIBC ${libc_default} CACHE STRING "The C library of the program: musl or glibc")
@@ -73,4 +74,9 @@ if(ALEATAB_LIBC STREQUAL "musl")
     set(ALEATAB_FOLDER_LIBC musl)
   endif()
 endif()
-message(STATUS "The program is linked with ${ALEATAB_LIBC}")
+if(ALEATAB_PROGRAM_DIR STREQUAL PROJECT_BINARY_DIR)
+  message(STATUS "The program is linked with ${ALEATAB_LIBC}")
+else()
+  message(STATUS "The program is linked with ${ALEATAB_LIBC}, built with its fixtures in musl/; "
+                 "the tests are on glibc")
+endif()

@@ -19,8 +19,9 @@ set(absent_by_design
     # the handler of a call to a pure virtual function, which this program never declares
     __cxa_pure_virtual
     # the start files register the program's unwind tables where the unwinder keeps a registry of
-    # them (not on 32-bit Arm)
+    # them (not on 32-bit Arm), and only where a program links the unwinder (i386's with bases)
     __register_frame_info __deregister_frame_info
+    __register_frame_info_bases __deregister_frame_info_bases
     # 32-bit Arm's unwinder asks a dynamic C library for the tables of an address; a static
     # program's are between the linker's __exidx_start and __exidx_end
     __gnu_Unwind_Find_exidx)
