@@ -58,8 +58,8 @@ endif()
 
 # Built-Using: the source packages, at their installed versions, of the files of the link map
 # that are not the build's own: the objects it loaded and the archives it took a member from. One
-# of them is the C library's (musl's, or glibc's: cross-toolchain-base's for a cross compiler),
-# one the compiler's (gcc-12, or gcc-12-cross).
+# of them is the C library's (musl's, or glibc's: cross-toolchain-base's, or -ports's, for a cross
+# compiler), one the compiler's (gcc-12, or gcc-12-cross, or gcc-12-cross-ports).
 file(STRINGS ${MAP} map)
 get_filename_component(map_folder ${MAP} DIRECTORY)
 set(linked)
@@ -84,11 +84,11 @@ execute_process(COMMAND ${DPKG_DEB} --field ${deb} Built-Using OUTPUT_VARIABLE b
 if(LIBC STREQUAL "musl")
   set(libc_source "musl")
 else()
-  set(libc_source "(glibc|cross-toolchain-base)")
+  set(libc_source "(glibc|cross-toolchain-base(-ports)?)")
 endif()
 if(NOT built_using STREQUAL expected_built_using
    OR NOT built_using MATCHES "(^|, )${libc_source} [(]= [^)]+[)]"
-   OR NOT built_using MATCHES "(^|, )gcc-12(-cross)? [(]= [^)]+[)]")
+   OR NOT built_using MATCHES "(^|, )gcc-12(-cross(-ports)?)? [(]= [^)]+[)]")
   message(FATAL_ERROR "Built-Using: \"${built_using}\", expected \"${expected_built_using}\", "
                       "the sources of ${linked}, among them ${LIBC}'s and the compiler's")
 endif()
