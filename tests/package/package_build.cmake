@@ -58,8 +58,9 @@ endif()
 
 # Built-Using: the source packages, at their installed versions, of the files of the link map
 # that are not the build's own: the objects it loaded and the archives it took a member from. One
-# of them is the C library's (musl's, or glibc's: cross-toolchain-base's, or -ports's, for a cross
-# compiler), one the compiler's (gcc-12, or gcc-12-cross, or gcc-12-cross-ports).
+# of them is the C library's (musl's, or glibc's: for a cross compiler cross-toolchain-base's, or
+# that of a family of ports, cross-toolchain-base-ports), one the compiler's (gcc-12, or for a
+# cross compiler gcc-12-cross, gcc-12-cross-ports, gcc-12-cross-mipsen).
 file(STRINGS ${MAP} map)
 get_filename_component(map_folder ${MAP} DIRECTORY)
 set(linked)
@@ -84,11 +85,11 @@ execute_process(COMMAND ${DPKG_DEB} --field ${deb} Built-Using OUTPUT_VARIABLE b
 if(LIBC STREQUAL "musl")
   set(libc_source "musl")
 else()
-  set(libc_source "(glibc|cross-toolchain-base(-ports)?)")
+  set(libc_source "(glibc|cross-toolchain-base(-[a-z0-9]+)?)")
 endif()
 if(NOT built_using STREQUAL expected_built_using
    OR NOT built_using MATCHES "(^|, )${libc_source} [(]= [^)]+[)]"
-   OR NOT built_using MATCHES "(^|, )gcc-12(-cross(-ports)?)? [(]= [^)]+[)]")
+   OR NOT built_using MATCHES "(^|, )gcc-[0-9]+(-cross(-[a-z0-9]+)?)? [(]= [^)]+[)]")
   message(FATAL_ERROR "Built-Using: \"${built_using}\", expected \"${expected_built_using}\", "
                       "the sources of ${linked}, among them ${LIBC}'s and the compiler's")
 endif()
