@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test, for every processor:
 #   Linux x86-64   the quick suite with the package's checks (and the Windows program under
-#                  Wine, cross-built from that build), the long checks, the sanitized build and a
-#                  short fuzzing run;
+#                  Wine, cross-built from that build), its package alone (package-amd64), the
+#                  long checks, the sanitized build and a short fuzzing run;
 #   every other Linux processor of cmake/processors.tsv: the suite of its cross build (i386's
 #                  run here, the others' under qemu-user), then its package alone
 #                  (package-<architecture>: the program without the tests, cpack).
