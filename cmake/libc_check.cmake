@@ -1,7 +1,8 @@
-# cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails when the musl program PROGRAM,
-# linked statically with the link map MAP, links a member of the unwinder or of the exception
-# support (below), or keeps a weak reference that nothing defines, from its own objects or from
-# the compiler's libraries. The link resolves such a reference to address 0
+# cmake -DNM=nm -DPROGRAM=file -DMAP=file -P libc_check.cmake: fails, and removes PROGRAM so that
+# the next build links it again, when the musl program PROGRAM, linked statically with the link
+# map MAP, links a member of the unwinder or of the exception support (below), or keeps a weak
+# reference that nothing defines, from its own objects or from the compiler's libraries. The link
+# resolves such a reference to address 0
 # and leaves no trace of it in the program: code that calls through it would fault at run time.
 # It is how a piece built for glibc would reach for something that musl does not have, and must
 # be found when the program is built instead.
@@ -19,6 +20,8 @@ set(absent_by_design
     # the same under the names of 32-bit x86's start files
     __register_frame_info_bases __deregister_frame_info_bases)
 
+# The link of every program of a musl folder runs it, in the link's folder (musl.cmake).
+cmake_path(ABSOLUTE_PATH MAP)
 file(STRINGS ${MAP} map)
 get_filename_component(folder ${MAP} DIRECTORY)
 set(included)
@@ -79,6 +82,7 @@ foreach(member IN LISTS included)
 endforeach()
 if(unwinder)
   list(JOIN unwinder "\n  " unwinder)
+  file(REMOVE ${PROGRAM})
   message(FATAL_ERROR "${PROGRAM} links the unwinder or exception support:\n  ${unwinder}")
 endif()
 
@@ -96,5 +100,6 @@ foreach(name IN LISTS weak)
 endforeach()
 if(unresolved)
   list(JOIN unresolved "\n  " unresolved)
+  file(REMOVE ${PROGRAM})
   message(FATAL_ERROR "${PROGRAM} keeps weak references that nothing defines:\n  ${unresolved}")
 endif()

@@ -8,45 +8,51 @@ set(ALEATAB_PACKAGE_NAME aleatab-k09)
 set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
-# A package ships the program as released: linked statically, not sanitized.
-if(NOT ALEATAB_STATIC OR ALEATAB_SANITIZE)
+# A package ships the program as released: linked statically, not sanitized, for a processor of
+# the table, whose row names its Debian architecture.
+if(NOT ALEATAB_STATIC OR ALEATAB_SANITIZE OR NOT ALEATAB_ARCHITECTURE)
   return()
 endif()
-# The Debian architecture from the compiler's own target, as Debian's tools name it: the processor
-# alone does not tell armel from armhf.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_triple
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(debian_architectures
-    "^x86_64-.*linux-gnu$|amd64" "^i[3-6]86-.*linux-gnu$|i386" "^aarch64-.*linux-gnu$|arm64"
-    "^arm.*-linux-gnueabihf$|armhf" "^arm.*-linux-gnueabi$|armel"
-    "^mips64el-.*linux-gnuabi64$|mips64el" "^mipsel-.*linux-gnu$|mipsel"
-    "^powerpc64le-.*linux-gnu$|ppc64el" "^s390x-.*linux-gnu$|s390x"
-    "^riscv64-.*linux-gnu$|riscv64")
-unset(ALEATAB_PACKAGE_ARCHITECTURE)
-foreach(pair IN LISTS debian_architectures)
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 pattern)
-  list(GET pair 1 architecture)
-  if(target_triple MATCHES "${pattern}")
-    set(ALEATAB_PACKAGE_ARCHITECTURE ${architecture})
-    break()
-  endif()
-endforeach()
-if(NOT ALEATAB_PACKAGE_ARCHITECTURE)
-  message(STATUS "No Debian package for the target ${target_triple}")
-  return()
-endif()
+set(ALEATAB_PACKAGE_ARCHITECTURE ${ALEATAB_ARCHITECTURE})
 set(ALEATAB_PACKAGE_FILE
     ${ALEATAB_PACKAGE_NAME}_${PROJECT_VERSION}_${ALEATAB_PACKAGE_ARCHITECTURE}.deb)
+set(ALEATAB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ALEATAB_PACKAGE_NAME})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+# The package is made where the program is built (a test folder whose program is built by its
+# musl/ has its tests, tests/package, over that folder's package).
+if(NOT ALEATAB_PROGRAM_DIR STREQUAL PROJECT_BINARY_DIR)
+  return()
+endif()
+
+# Built-Using: the source packages of what the static link puts into the program besides its own
+# code, as Debian's policy asks of a package that carries code of others linked statically: the
+# C library and the compiler's start files and support libraries, each at the version installed
+# here (dpkg -S, dpkg-query). Where dpkg knows none of them (musl-dev unpacked into a folder, a
+# machine without dpkg) the field is left out, and said so.
+if(ALEATAB_FOLDER_LIBC STREQUAL "musl")
+  set(linked ${ALEATAB_MUSL_START_FILES} ${ALEATAB_MUSL_LIBRARIES} ${ALEATAB_MUSL_END_FILES})
+else()
+  set(linked)
+  foreach(piece crt1.o crti.o crtbeginT.o libstdc++.a libgcc.a libgcc_eh.a libc.a crtend.o)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${piece}
+                    OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND linked ${file})
+  endforeach()
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/built_using.cmake)
+aleatab_built_using(ALEATAB_BUILT_USING ${linked})
+if(NOT ALEATAB_BUILT_USING)
+  message(STATUS "dpkg knows no package of the C library and the compiler's libraries: the "
+                 "package has no Built-Using field")
+endif()
 
 # The package is a component of its own: the program stripped as Debian's tools strip it, the
 # manual page and the changelog compressed with gzip -9n (no name, no time stamp, so the same bytes
 # every build), the copyright file in the package's documentation folder, and the one lintian
 # override with its reason. `cmake --install` installs none of it: the program as built and the
 # plain manual page.
-find_program(GZIP_PROGRAM gzip REQUIRED)
 set(package_files ${PROJECT_BINARY_DIR}/packaging)
-set(ALEATAB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ALEATAB_PACKAGE_NAME})
 configure_file(packaging/changelog ${package_files}/changelog @ONLY)
 # The copyright file names the C library that is linked into this build's program, with its
 # licence as Debian's package of it names it: the licence paragraph of packaging/copyright-<libc>,
@@ -89,7 +95,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL debian)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -115,4 +120,8 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
   "  set(ENV{SOURCE_DATE_EPOCH} ${ALEATAB_CHANGELOG_EPOCH})\n"
   "endif()\n")
+# CPack writes neither Installed-Size as dpkg counts it nor Built-Using: deb_fields.cmake sets
+# both in each package it made.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_fields.cmake)
+set(CPACK_ALEATAB_BUILT_USING "${ALEATAB_BUILT_USING}")
 include(CPack)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test, for every processor:
 #   Linux x86-64   the quick suite with the package's checks (and the Windows program under
-#                  Wine, cross-built from that build), the long checks, the sanitized build and a
-#                  short fuzzing run;
-#   Linux i686     the whole suite of its cross build, run here;
-#   every other Linux processor (aarch64, armel, armhf, mips64el, mipsel, ppc64el, s390x,
-#                  riscv64): the quick suite of its cross build, under qemu-user.
+#                  Wine, cross-built from that build), its package alone (package-amd64), the
+#                  long checks, the sanitized build and a short fuzzing run;
+#   every other Linux processor of cmake/processors.tsv: the suite of its cross build (i386's
+#                  run here, the others' under qemu-user), then its package alone
+#                  (package-<architecture>: the program without the tests, cpack).
 # What a missing tool cannot run is skipped and said so, never counted as passed; in CI
 # (CI=true), where .ci/run installs every tool, a tool that is missing or cannot be used fails
 # the run instead.
@@ -28,17 +28,26 @@ jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
-# The product and the packages are on musl wherever Debian 12 ships it (every architecture but
-# riscv64), and .ci/run installs it for each: a build that found none is on glibc, which outside
-# CI is said and in CI is an error.
+# The program and the packages are on the C library that the table names for the processor: musl
+# wherever Debian 12 ships it, and .ci/run installs it for each: a build that found none is on
+# glibc, which outside CI is said and in CI is an error.
 expect_musl() {  # PRESET DEBIAN_ARCHITECTURE
   if [ "$(sed -n 's/^ALEATAB_LIBC:STRING=//p' "build/$1/CMakeCache.txt")" != musl ]; then
     unavailable "musl for $1" "musl-dev:$2 is not installed: its program is on glibc"
   fi
 }
 
+# The package of an architecture alone (package-<architecture>: the program without its tests,
+# then cpack) is the package that its test build made and tested: the same bytes.
+same_package() {  # DEBIAN_ARCHITECTURE TEST_PRESET
+  cmake --workflow --preset "package-$1"
+  cmp "build/package-$1/packages/aleatab-k09_1.0_$1.deb" \
+    "build/$2/tests/package/out/aleatab-k09_1.0_$1.deb"
+}
+
 cmake --workflow --preset tests
 expect_musl tests amd64
+same_package amd64 tests
 cmake --workflow --preset long
 cmake --workflow --preset sanitize
 
@@ -53,33 +62,20 @@ else
   unavailable fuzzing "clang++ with libFuzzer is not installed (Debian: clang libclang-rt-14-dev)"
 fi
 
-if command -v i686-linux-gnu-g++ >/dev/null; then
-  cmake --workflow --preset linux-i686
-  expect_musl linux-i686 i386
-else
-  unavailable "Linux i686" "i686-linux-gnu-g++ is not installed (Debian: g++-i686-linux-gnu)"
-fi
-
-# Every other Linux processor: its preset's name, its cross compiler, its emulator, its C library
-# and its Debian architecture.
-cross_builds=(
-  "aarch64 aarch64-linux-gnu qemu-aarch64 musl arm64"
-  "armel arm-linux-gnueabi qemu-arm musl armel"
-  "armhf arm-linux-gnueabihf qemu-arm musl armhf"
-  "mips64el mips64el-linux-gnuabi64 qemu-mips64el musl mips64el"
-  "mipsel mipsel-linux-gnu qemu-mipsel musl mipsel"
-  "ppc64el powerpc64le-linux-gnu qemu-ppc64le musl ppc64el"
-  "s390x s390x-linux-gnu qemu-s390x musl s390x"
-  "riscv64 riscv64-linux-gnu qemu-riscv64 glibc riscv64"
-)
-for build in "${cross_builds[@]}"; do
-  read -r arch triple emulator libc debian_arch <<<"$build"
-  if ! command -v "$triple-g++" >/dev/null; then
-    unavailable "Linux $arch" "$triple-g++ is not installed (Debian: g++-$triple)"
-  elif ! command -v "$emulator" >/dev/null && ! command -v "$emulator-static" >/dev/null; then
+# Every other Linux processor, a row of the table each (its fields: cmake/processors.tsv). The
+# first row is this machine's, whose suite and package are the tests preset's.
+mapfile -t rows < <(grep -v '^#' cmake/processors.tsv)
+for row in "${rows[@]:1}"; do
+  IFS=$'\t' read -r arch triplet _processor _names _bits _file emulator libc _elf <<<"$row"
+  emulator=${emulator%% *}
+  if ! command -v "$triplet-g++" >/dev/null; then
+    unavailable "Linux $arch" "$triplet-g++ is not installed (Debian: g++-$triplet)"
+  elif [ "$emulator" != - ] && ! command -v "$emulator" >/dev/null &&
+    ! command -v "$emulator-static" >/dev/null; then
     unavailable "Linux $arch" "$emulator is not installed (Debian: qemu-user)"
   else
     cmake --workflow --preset "linux-$arch"
-    if [ "$libc" = musl ]; then expect_musl "linux-$arch" "$debian_arch"; fi
+    if [ "$libc" = musl ]; then expect_musl "linux-$arch" "$arch"; fi
+    same_package "$arch" "linux-$arch"
   fi
 done

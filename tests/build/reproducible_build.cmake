@@ -1,10 +1,11 @@
 # Builds what users get twice, from two copies of the sources in folders of other names and
 # depths, at other times (the second copy's files are touched, and each build runs after the one
 # before it), and requires the same bytes each time: the program for this machine as released and
-# with debug information, the program for each processor of CROSS (a toolchain file of cmake/ each,
-# the Windows one making the .exe), and the Debian package of every Linux build. No
-# SOURCE_DATE_EPOCH is set, so the packages' dates are the ones the build takes from the sources.
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... [-DCROSS=linux-i686;mingw-i686;...]
+# with debug information, the program for each processor of CROSS (a Debian architecture of
+# cmake/processors.tsv, through cmake/linux.cmake; "windows" the .exe, through
+# cmake/mingw-i686.cmake), and the Debian package of every Linux build. No SOURCE_DATE_EPOCH is
+# set, so the packages' dates are the ones the build takes from the sources.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... [-DCROSS=i386;arm64;windows;...]
 #     -P reproducible_build.cmake
 unset(ENV{SOURCE_DATE_EPOCH})
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -18,8 +19,12 @@ file(TOUCH ${later_files})
 
 # name|toolchain file or "-"|build type
 set(builds "host|-|Release" "host-debug|-|RelWithDebInfo")
-foreach(toolchain IN LISTS CROSS)
-  list(APPEND builds "${toolchain}|${toolchain}|Release")
+foreach(architecture IN LISTS CROSS)
+  if(architecture STREQUAL "windows")
+    list(APPEND builds "windows|mingw-i686|Release")
+  else()
+    list(APPEND builds "${architecture}|linux|Release")
+  endif()
 endforeach()
 
 foreach(build_kind IN LISTS builds)
@@ -38,6 +43,9 @@ foreach(build_kind IN LISTS builds)
     set(tree_options ${options})
     if(NOT toolchain STREQUAL "-")
       list(APPEND tree_options -DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/${toolchain}.cmake)
+    endif()
+    if(toolchain STREQUAL "linux")
+      list(APPEND tree_options -DALEATAB_ARCHITECTURE=${name})
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} ${tree_options}
                     OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)

@@ -1,13 +1,14 @@
 # Makes the package with CPack, then checks what a user gets from it: its control fields; exactly
 # the program, the compressed manual page, the copyright file, the changelog and the lintian
-# override; the copyright file naming the C library that the program is linked with; the program
+# override; its Installed-Size as dpkg counts it and its Built-Using naming the source packages of
+# what the link put into the program; the copyright file naming the C library that the program is linked with; the program
 # built for the package's processor; the manual page the same text as the source's; every file
 # dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is set). Leaves the
 # package's tree extracted in ROOT for the tests that run its program.
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
 #     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=...
 #     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -DLIBC=musl|glibc
-#     -P package_build.cmake
+#     -DMAP=<the program's link map> -DBUILT_USING=.../cmake/built_using.cmake -P package_build.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
@@ -32,6 +33,66 @@ foreach(field_value "Package|${PACKAGE}" "Version|${VERSION}" "Architecture|${AR
     message(FATAL_ERROR "${field}: \"${value}\", expected \"${expected}\"")
   endif()
 endforeach()
+
+# Installed-Size as dpkg-gencontrol counts the tree it installs, here from the archive's own
+# listing: each file's size rounded up to a KiB, one KiB for each folder and for the root.
+execute_process(COMMAND ${DPKG_DEB} --contents ${deb} OUTPUT_VARIABLE listing
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+set(expected_size 0)
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES "^(.)[^ ]+ +[^ ]+ +([0-9]+) ")
+    message(FATAL_ERROR "dpkg-deb --contents: no size in \"${line}\"")
+  endif()
+  if(CMAKE_MATCH_1 STREQUAL "d")
+    math(EXPR expected_size "${expected_size} + 1")
+  else()
+    math(EXPR expected_size "${expected_size} + (${CMAKE_MATCH_2} + 1023) / 1024")
+  endif()
+endforeach()
+execute_process(COMMAND ${DPKG_DEB} --field ${deb} Installed-Size OUTPUT_VARIABLE size
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(NOT size STREQUAL expected_size)
+  message(FATAL_ERROR "Installed-Size: \"${size}\", expected ${expected_size} KiB")
+endif()
+
+# Built-Using: the source packages, at their installed versions, of the files of the link map
+# that are not the build's own: the objects it loaded and the archives it took a member from. One
+# of them is the C library's (musl's, or glibc's: for a cross compiler cross-toolchain-base's, or
+# that of a family of ports, cross-toolchain-base-ports), one the compiler's (gcc-12, or for a
+# cross compiler gcc-12-cross, gcc-12-cross-ports, gcc-12-cross-mipsen).
+file(STRINGS ${MAP} map)
+get_filename_component(map_folder ${MAP} DIRECTORY)
+set(linked)
+set(in_members OFF)
+foreach(line IN LISTS map)
+  if(line MATCHES "^Archive member included")
+    set(in_members ON)
+  elseif(line MATCHES "^(Discarded input sections|Allocating common symbols|Memory Configuration)")
+    set(in_members OFF)
+  elseif(in_members AND line MATCHES "^(/[^ ]*)\\([^()]+\\)$")
+    list(APPEND linked ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^LOAD (/.*[.]o)$")
+    list(APPEND linked ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(FILTER linked EXCLUDE REGEX "^${map_folder}/")
+list(REMOVE_DUPLICATES linked)
+include(${BUILT_USING})
+aleatab_built_using(expected_built_using ${linked})
+execute_process(COMMAND ${DPKG_DEB} --field ${deb} Built-Using OUTPUT_VARIABLE built_using
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(LIBC STREQUAL "musl")
+  set(libc_source "musl")
+else()
+  set(libc_source "(glibc|cross-toolchain-base(-[a-z0-9]+)?)")
+endif()
+if(NOT built_using STREQUAL expected_built_using
+   OR NOT built_using MATCHES "(^|, )${libc_source} [(]= [^)]+[)]"
+   OR NOT built_using MATCHES "(^|, )gcc-[0-9]+(-cross(-[a-z0-9]+)?)? [(]= [^)]+[)]")
+  message(FATAL_ERROR "Built-Using: \"${built_using}\", expected \"${expected_built_using}\", "
+                      "the sources of ${linked}, among them ${LIBC}'s and the compiler's")
+endif()
 
 execute_process(COMMAND ${DPKG_DEB} --extract ${deb} ${ROOT} COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/*)
