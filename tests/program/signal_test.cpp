@@ -401,7 +401,12 @@ TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
 #endif
   run_options refused;
   refused.args = {"divide"};
-  refused.env_set = {"ALEATAB_REFUSE=sigaction=8"};
+  // In a sanitized build the sanitizer's handler would take SIGFPE where the refused one is
+  // missing; told to leave it alone, the default action remains, as in the product.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  refused.env_set = {"ALEATAB_REFUSE=sigaction=8",
+                     std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                         ":handle_sigfpe=0"};
   const run_result unhandled = run_program(fixture("refused_setup"), refused);
   expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
 }
