@@ -217,8 +217,13 @@ if [ "${ir[0]}" != - ]; then
   echo "  instructions at most floor_stdio's: $(awk -v a="${ir[0]}" -v b="${ir[$stdio_index]}" \
     'BEGIN { printf "%.2fx, %s", a / b, (a <= b) ? "met" : "MISSED" }')"
 fi
-echo "  max RSS at most 64 KiB: ${rss[0]} KiB, $(awk -v x="${rss[0]}" 'BEGIN { print (x <= 64) ? "met" : "MISSED" }') (highest of the runs: ${rss_max[0]} KiB)"
-echo "  page faults at most 10: ${faults[0]}, $(awk -v x="${faults[0]}" 'BEGIN { print (x <= 10) ? "met" : "MISSED" }') (highest of the runs: ${faults_max[0]})"
+# The memory targets are x86-64's; another processor's figures are printed beside them.
+if [ "$processor" = x86-64 ]; then
+  echo "  max RSS at most 64 KiB: ${rss[0]} KiB, $(awk -v x="${rss[0]}" 'BEGIN { print (x <= 64) ? "met" : "MISSED" }') (highest of the runs: ${rss_max[0]} KiB)"
+  echo "  page faults at most 10: ${faults[0]}, $(awk -v x="${faults[0]}" 'BEGIN { print (x <= 10) ? "met" : "MISSED" }') (highest of the runs: ${faults_max[0]})"
+else
+  echo "  max RSS ${rss[0]} KiB, page faults ${faults[0]} (the memory targets are x86-64's)"
+fi
 highest=$(for ((i = 0; i < count; i++)); do printf '%s %s KiB, ' "${names[$i]}" "${rss_max[$i]}"; done)
 echo "(max RSS: the median of $rss_runs runs; the highest: ${highest%, })"
 faulted=$(for ((i = 0; i < count; i++)); do printf '%s %s, ' "${names[$i]}" "${faults[$i]}"; done)
