@@ -103,7 +103,7 @@ if command -v strace >/dev/null; then
   trace() {  # the calls of program $1 after its exec, one a line, addresses as 0x?
     env -i strace -o "$work/strace" "$1" >/dev/null
     sed -E -e '1d' -e '/^\+\+\+|^\[ Process|^--- /d' -e 's/0x[0-9a-f]+/0x?/g' \
-      -e 's/^(set_tid_address\(.*\) += )[0-9]+/\1?/' "$work/strace"
+      -e 's/^(set_tid_address\(.*\) += )[0-9]+/\1?/' -e 's/\) += /) = /' "$work/strace"
   }
   writes=""
   for ((i = 0; i < count; i++)); do
@@ -116,7 +116,8 @@ if command -v strace >/dev/null; then
   if cmp -s "$work/calls.0" "$work/calls.$calls_index"; then
     calls_verdict="floor_calls makes the product's $(wc -l <"$work/calls.0") system calls, in order, with the same arguments"
   else
-    line=$(cmp "$work/calls.0" "$work/calls.$calls_index" 2>/dev/null | sed -n 's/.* line \([0-9]*\).*/\1/p')
+    line=$({ cmp "$work/calls.0" "$work/calls.$calls_index" 2>/dev/null || true; } |
+      sed -n 's/.* line \([0-9]*\).*/\1/p')
     line=${line:-$(($(wc -l <"$work/calls.$calls_index") + 1))}
     calls_verdict="floor_calls DIFFERS from the product at call $line: product \"$(sed -n "${line}p" "$work/calls.0" | cut -c1-90)\", floor \"$(sed -n "${line}p" "$work/calls.$calls_index" | cut -c1-90)\" (bench/floor_calls.c follows the product)"
   fi

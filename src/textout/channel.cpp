@@ -14,6 +14,9 @@ constexpr char form_feed = '\f';
 
 // Lines up to this length leave with their terminator in a single write, as one buffer.
 constexpr std::size_t line_buffer_size = 4096;
+// Lines up to this length, every line the program writes among them, are joined in a buffer of
+// this size instead.
+constexpr std::size_t short_line_size = 128;
 
 // Counters are of type count; a line or page longer than that is an overflow, not a wrap.
 void advance(count& counter, std::size_t by) {
@@ -69,6 +72,18 @@ void put_unchecked(text_channel& channel, std::string_view item) {
   }
 }
 
+// The line and its terminator joined in a buffer of N bytes, and written in one write. Each size
+// has a frame of its own, entered only for the lines it serves: a 4 KiB buffer in every line's
+// frame would take the stack a page further down, and every run a page fault more, for a
+// 47-byte banner.
+template <std::size_t N>
+[[gnu::noinline]] void write_joined(text_channel& channel, std::string_view item,
+                                    const char* terminator, std::size_t terminator_length) {
+  char buffer[N];
+  std::copy_n(terminator, terminator_length, std::copy(item.begin(), item.end(), buffer));
+  write_block(channel, buffer, item.size() + terminator_length);
+}
+
 }  // namespace
 
 void put(text_channel& channel, std::string_view item) {
@@ -94,10 +109,11 @@ void put_line(text_channel& channel, std::string_view item) {
     advance(out.line, 1);
   }
 
-  if (item.size() + terminator_length <= line_buffer_size) {
-    char buffer[line_buffer_size];
-    std::copy_n(terminator, terminator_length, std::copy(item.begin(), item.end(), buffer));
-    write_block(out, buffer, item.size() + terminator_length);
+  const std::size_t length = item.size() + terminator_length;
+  if (length <= short_line_size) {
+    write_joined<short_line_size>(out, item, terminator, terminator_length);
+  } else if (length <= line_buffer_size) {
+    write_joined<line_buffer_size>(out, item, terminator, terminator_length);
   } else {
     // Too long for the line buffer: the text and its terminator leave in two writes rather than
     // taking heap for a copy.

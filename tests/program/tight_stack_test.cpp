@@ -17,8 +17,14 @@ TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
   const std::string failed_write = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
   const std::string overflow =
       report("STORAGE_ERROR : stack overflow (or erroneous memory access)");
+  // The stack ran out in the end-of-run completion that the report path runs first: its error
+  // becomes a program error with the same message.
+  const std::string overflow_in_completion =
+      report("PROGRAM_ERROR : stack overflow (or erroneous memory access)");
   std::map<std::string, int> seen;
-  for (std::size_t size = 0; size <= 15000; size += 16) {
+  // Every 16 bytes, and every 2 over the last KiB or two, where the environment leaves the run
+  // less stack than its own frames need: those are under two KiB deep.
+  for (std::size_t size = 0; size <= 16128; size += size < 14000 ? 16 : 2) {
     run_options options;
     options.empty_environment = true;
     options.env_set = {"BIG=" + std::string(size, 'x')};
@@ -37,8 +43,12 @@ TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
     EXPECT_EQ(r.signal, 0) << what;
     EXPECT_EQ(r.exit_status, 1) << what;
     EXPECT_EQ(r.out, "") << what;
-    EXPECT_TRUE(r.err == failed_write || r.err == overflow) << what << ": " << r.err;
-    ++seen[r.err == failed_write ? "failed write" : r.err == overflow ? "stack overflow" : r.err];
+    EXPECT_TRUE(r.err == failed_write || r.err == overflow || r.err == overflow_in_completion)
+        << what << ": " << r.err;
+    ++seen[r.err == failed_write             ? "failed write"
+           : r.err == overflow               ? "stack overflow"
+           : r.err == overflow_in_completion ? "stack overflow in the completion"
+                                             : r.err];
   }
   std::string counts;
   for (const auto& [what, count] : seen) counts += what + ": " + std::to_string(count) + "; ";

@@ -36,13 +36,15 @@ TEST_F(ChannelTest, EmptyStringsCostNothing) {
 }
 
 // A line and its terminator leave in one write while they fit the 4096-byte line buffer, and in
-// two (text, then terminator) beyond it; the bytes are the same either way.
+// two (text, then terminator) beyond it; the bytes are the same either way. Lines of up to 128
+// bytes with their terminator are joined in a smaller buffer: one write on either side of it.
 TEST_F(ChannelTest, LongLinesAtTheLineBuffer) {
   const struct {
     std::size_t length;
     count page_length;  // 1: the terminator is LF FF
     int writes;
   } cases[] = {
+      {127, 0, 1},  {128, 0, 1},  {126, 1, 1},  {127, 1, 1},  {129, 0, 1},
       {4095, 0, 1}, {4096, 0, 2}, {4094, 1, 1}, {4095, 1, 2}, {5000, 0, 2},
   };
   for (const auto& c : cases) {
