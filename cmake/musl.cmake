@@ -71,6 +71,10 @@ add_compile_options(-nostdinc ${cxx_include} "SHELL:-isystem ${ALEATAB_MUSL_INCL
 # with no unwinder in the program nothing reads them.
 add_compile_options(-fno-exceptions -fno-rtti -fno-threadsafe-statics
                     -fno-asynchronous-unwind-tables)
+# The programs are static and not position-independent (musl's crt1.o, no dynamic linker):
+# position-independent code would only move tables of addresses into the writable segment, and on
+# i686 reach every constant through a register it sets up first.
+add_compile_options(-fno-pie)
 # musl's long double on 64-bit POWER is double; Debian's g++ there defaults to glibc's 128-bit
 # IBM format. Each object records its format, and the linker refuses to mix the two, so the musl
 # programs are compiled with musl's.
