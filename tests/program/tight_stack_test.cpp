@@ -14,6 +14,12 @@
 namespace {
 
 TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitized program's frames are the sanitizer's, several times the product's: where its
+  // stack runs out, and how narrow the window of an overflow after the filter is, says nothing
+  // of the product's.
+  GTEST_SKIP() << "the sanitizer's own frames";
+#endif
   const std::string failed_write = report("ADA.IO_EXCEPTIONS.DEVICE_ERROR : s-fileio:1037");
   const std::string overflow =
       report("STORAGE_ERROR : stack overflow (or erroneous memory access)");
