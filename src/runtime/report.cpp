@@ -9,8 +9,8 @@
 namespace {
 
 // The report's process-wide state; `{}` is the one the program is loaded with. A fault that ends
-// the run at once may enter here from its signal handler: the flag is of the type such a handler
-// may read.
+// the run at once may enter here from its signal handler: the flags are of the type such a
+// handler may read.
 struct report_state {
   // Static, not heap: a refused allocation is itself reported through here.
   exception_occurrence reported;
@@ -19,20 +19,20 @@ struct report_state {
   // a second report would run into the first, and the exit processing may hold a lock it would
   // wait for.
   volatile std::sig_atomic_t report_begun;
+  // Set when standard error refuses a byte (full, or non-blocking and not drained yet): none after
+  // it is written, by that call of to_stderr or a later one, as a byte that a later write let
+  // through would leave a hole in the line. What standard error shows is the report's beginning.
+  volatile std::sig_atomic_t stderr_refused;
 };
 report_state report = {};
 
 }  // namespace
 
 void to_stderr(std::string_view text) {
-  // Once a byte is refused (standard error full, or non-blocking and not drained yet), none after
-  // it is written, by this call or a later one: a byte that a later write let through would leave
-  // a hole in the line. What standard error shows is then the report's beginning.
-  static volatile std::sig_atomic_t refused = 0;
   for (char c : text) {
-    if (refused != 0) return;
+    if (report.stderr_refused != 0) return;
     if (c != '\r' && clib::fputc(static_cast<unsigned char>(c), clib::std_err()) == EOF) {
-      refused = 1;
+      report.stderr_refused = 1;
     }
   }
 }
