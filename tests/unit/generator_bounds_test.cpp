@@ -109,6 +109,47 @@ TEST_F(GeneratorBounds, EachIntegerCheckAtItsBoundAndOnePast) {
   }
 }
 
+// The modulus takes the sign of b (floored) and the quotient is truncated, for every pair of signs,
+// for b = -1, whose quotient of -2^31 is 2^31, and for b = -2^31. With a = 1 and c = 0 a state
+// steps to m - b - 2t.
+TEST_F(GeneratorBounds, ModulusFlooredAndQuotientTruncatedForEverySign) {
+  const struct {
+    std::int32_t s, b;
+    fails failure;
+    std::int32_t after;
+  } cases[] = {
+      {7, 3, fails::none, -6},                     // m = 1, t = 2
+      {-7, 3, fails::none, 3},                     // m = 2, t = -2
+      {7, -3, fails::none, 5},                     // m = -2, t = -2
+      {-7, -3, fails::none, -2},                   // m = -1, t = 2
+      {6, -3, fails::none, 7},                     // m = 0, t = -2
+      {5, -1, fails::none, 11},                    // m = 0, t = -5
+      {-(half - 1), -1, fails::none, bottom + 3},  // t = 2^30 - 1, 2t the largest that fits
+      {-half, -1, fails::steps, 0},                // 2t = 2^31
+      {bottom, -1, fails::steps, 0},               // t = 2^31
+      {1, bottom, fails::none, 1},                 // m = 1 - 2^31, t = 0
+      {-1, top, fails::none, -1},                  // m = 2^31 - 2, t = 0
+  };
+  for (const component& k : components) {
+    for (const auto& c : cases) {
+      generator_state g = initial_generator_state();
+      g.*k.s = c.s;
+      g.*k.a = 1;
+      g.*k.b = c.b;
+      g.*k.c = 0;
+      const std::string what =
+          std::string(k.name) + " component, " + std::to_string(c.s) + " by " + std::to_string(c.b);
+      const std::string raised = raised_by([&] { quotient_sum(g); });
+      if (c.failure == fails::none) {
+        EXPECT_EQ(raised, "nothing raised") << what;
+        EXPECT_EQ(g.*k.s, c.after) << what;
+      } else {
+        EXPECT_EQ(raised, overflow_at(k.steps_line)) << what;
+      }
+    }
+  }
+}
+
 // With s = 0 and b = 1 the first component becomes -a. Divided by 2^-104, 2^24 - 1 gives the
 // largest Single real exactly; 2^24 gives 2^128, past it.
 TEST_F(GeneratorBounds, QuotientAtTheLargestSingleRealAndPast) {
