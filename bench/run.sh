@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Measures a whole run of aleatab_k09 against three floor programs and prints the ratios:
 #   floor_stdio   the same 82 unbuffered writes through C stdio, formatted with snprintf (static)
+#   floor_libc    the product's calls of its C library and nothing else, on that C library and
+#                 linked as the product is: the same system calls, and the C library's own work
 #   floor_calls   the product's own system calls, every one of a run with the same arguments,
 #                 and nothing else: no C library, no computation
 #   floor_raw     the same bytes in 82 write(2) calls and nothing else: the physical limit
@@ -54,12 +56,13 @@ pinned() { taskset -c "$cpu" "$@"; }
 product=$build/aleatab_k09
 glibc=$build/aleatab_k09_glibc
 stdio_floor=$build/bench/floor_stdio
+libc_floor=$build/bench/floor_libc
 calls_floor=$build/bench/floor_calls
 raw_floor=$build/bench/floor_raw
 peak=$build/bench/peak_rss
 image_bench=$build/bench/image_bench
 image_bench_soft=$build/bench/image_bench_soft
-for program in "$product" "$stdio_floor" "$calls_floor" "$raw_floor" "$peak"; do
+for program in "$product" "$stdio_floor" "$libc_floor" "$calls_floor" "$raw_floor" "$peak"; do
   [ -x "$program" ] || { echo "run.sh: $program is missing (configure with ALEATAB_BENCH=ON)" >&2; exit 2; }
 done
 
@@ -75,11 +78,12 @@ labels=("aleatab_k09 (${libc:-glibc})")
 if [ -x "$glibc" ]; then
   programs+=("$glibc"); names+=(aleatab_k09_glibc); labels+=("aleatab_k09 (glibc)")
 fi
-programs+=("$stdio_floor" "$calls_floor" "$raw_floor")
-names+=(floor_stdio floor_calls floor_raw)
-labels+=(floor_stdio floor_calls floor_raw)
+programs+=("$stdio_floor" "$libc_floor" "$calls_floor" "$raw_floor")
+names+=(floor_stdio floor_libc floor_calls floor_raw)
+labels+=(floor_stdio floor_libc floor_calls floor_raw)
 count=${#programs[@]}
-stdio_index=$((count - 3))
+stdio_index=$((count - 4))
+libc_index=$((count - 3))
 calls_index=$((count - 2))
 raw_index=$((count - 1))
 
@@ -95,10 +99,11 @@ for ((i = 1; i < count; i++)); do
 done
 echo "Same $(wc -c <"$work/out.0") bytes from all $count."
 
-# The system calls, where strace is at hand: the writes of each program, and floor_calls against
-# the product call by call, its addresses and process number aside. musl writes an unbuffered
-# stream with writev, one call per string or line, as glibc makes one write: both are counted.
-calls_verdict="(strace not installed: not compared)"
+# The system calls, where strace is at hand: the writes of each program, and floor_calls and
+# floor_libc against the product call by call, addresses and process numbers aside. musl writes an
+# unbuffered stream with writev, one call per string or line, as glibc makes one write: both are
+# counted.
+calls_verdicts=("(strace not installed: not compared)")
 if command -v strace >/dev/null; then
   trace() {  # the calls of program $1 after its exec, one a line, addresses as 0x?
     env -i strace -o "$work/strace" "$1" >/dev/null
@@ -113,16 +118,20 @@ if command -v strace >/dev/null; then
     writes+="${names[$i]} $n of $total, "
   done
   echo "Writes to standard output, of all system calls: ${writes%, }."
-  if cmp -s "$work/calls.0" "$work/calls.$calls_index"; then
-    calls_verdict="floor_calls makes the product's $(wc -l <"$work/calls.0") system calls, in order, with the same arguments"
-  else
-    line=$({ cmp "$work/calls.0" "$work/calls.$calls_index" 2>/dev/null || true; } |
-      sed -n 's/.* line \([0-9]*\).*/\1/p')
-    line=${line:-$(($(wc -l <"$work/calls.$calls_index") + 1))}
-    calls_verdict="floor_calls DIFFERS from the product at call $line: product \"$(sed -n "${line}p" "$work/calls.0" | cut -c1-90)\", floor \"$(sed -n "${line}p" "$work/calls.$calls_index" | cut -c1-90)\" (bench/floor_calls.c follows the product)"
-  fi
+  calls_verdicts=()
+  for i in "$libc_index" "$calls_index"; do
+    floor=${names[$i]}
+    if cmp -s "$work/calls.0" "$work/calls.$i"; then
+      calls_verdicts+=("$floor makes the product's $(wc -l <"$work/calls.0") system calls, in order, with the same arguments")
+    else
+      line=$({ cmp "$work/calls.0" "$work/calls.$i" 2>/dev/null || true; } |
+        sed -n 's/.* line \([0-9]*\).*/\1/p')
+      line=${line:-$(($(wc -l <"$work/calls.$i") + 1))}
+      calls_verdicts+=("$floor DIFFERS from the product at call $line: product \"$(sed -n "${line}p" "$work/calls.0" | cut -c1-90)\", floor \"$(sed -n "${line}p" "$work/calls.$i" | cut -c1-90)\" (bench/$floor.c* follows the product)")
+    fi
+  done
 fi
-echo "$calls_verdict."
+printf '%s.\n' "${calls_verdicts[@]}"
 
 # Every program's file read afresh from the disk, once, so that all start from the same
 # page-cache state (see peak_rss.c), and then run once before anything is measured.
@@ -198,21 +207,22 @@ target() {  # the line of a wall-time target: program $1 over floor $2 at most $
 echo
 echo "A whole run against the floors: $rounds rounds of $runs runs, pinned, empty environment;"
 echo "ratios of wall time, each the median of the rounds' ratios (quartiles in brackets)"
-printf '%-22s %11s %10s %10s %8s %19s %19s %19s\n' "" instructions "wall time" "CPU time" "max RSS" \
-  "vs floor_raw" "vs floor_calls" "vs floor_stdio"
+printf '%-22s %11s %10s %10s %8s %19s %19s %19s %19s\n' "" instructions "wall time" "CPU time" \
+  "max RSS" "vs floor_raw" "vs floor_calls" "vs floor_libc" "vs floor_stdio"
 for ((i = 0; i < count; i++)); do
-  vs_raw=-; vs_calls=-; vs_stdio=-
-  ((i == raw_index)) || vs_raw=$(paired "${programs[$i]}" "$raw_floor" 3)
-  ((i == calls_index)) || vs_calls=$(paired "${programs[$i]}" "$calls_floor" 3)
-  ((i == stdio_index)) || vs_stdio=$(paired "${programs[$i]}" "$stdio_floor" 3)
-  printf '%-22s %11s %7.1f us %7.1f us %4s KiB %19s %19s %19s\n' "${labels[$i]}" "${ir[$i]}" \
+  vs=()
+  for k in "$raw_index" "$calls_index" "$libc_index" "$stdio_index"; do
+    if ((i == k)); then vs+=(-); else vs+=("$(paired "${programs[$i]}" "${programs[$k]}" 3)"); fi
+  done
+  printf '%-22s %11s %7.1f us %7.1f us %4s KiB %19s %19s %19s %19s\n' "${labels[$i]}" "${ir[$i]}" \
     "$(awk -v v="${wall[$i]}" 'BEGIN { print v * 1e6 }')" \
-    "$(awk -v v="${cpu_time[$i]}" 'BEGIN { print v * 1e6 }')" "${rss[$i]}" \
-    "$vs_raw" "$vs_calls" "$vs_stdio"
+    "$(awk -v v="${cpu_time[$i]}" 'BEGIN { print v * 1e6 }')" "${rss[$i]}" "${vs[@]}"
 done
 echo "Targets of aleatab_k09 on $processor:"
 echo "  wall time at most 1.35x floor_raw's: $(target "$product" "$raw_floor" 1.35)"
 echo "  wall time at most 1.10x floor_calls's: $(target "$product" "$calls_floor" 1.10)"
+echo "    (of which the C library's part, floor_libc: $(paired "$libc_floor" "$calls_floor" 3) floor_calls's;"
+echo "    the product over it: $(paired "$product" "$libc_floor" 3) floor_libc's)"
 echo "  wall time at most floor_stdio's: $(target "$product" "$stdio_floor" 1)"
 if [ "${ir[0]}" != - ]; then
   echo "  instructions at most floor_stdio's: $(awk -v a="${ir[0]}" -v b="${ir[$stdio_index]}" \
