@@ -53,10 +53,14 @@ int set_image_integer(std::int32_t v, char* s, int p) {
 }
 
 int set_image_width_integer(std::int32_t v, field width, char* s, int p) {
-  // The blanks go first, so the image is written once, in place.
-  const int length = (v < 0 ? 1 : 0) + decimal_length(magnitude(v));
+  // The blanks go first, so the image is written once, in place; its length is counted once.
+  const std::uint32_t m = magnitude(v);
+  const int n = decimal_length(m);
+  const int length = (v < 0 ? 1 : 0) + n;
   if (length < width) p = put_blanks(s, p, width - length);
-  return set_image_integer(v, s, p);
+  if (v < 0) s[p++] = '-';
+  put_last_digits(m, s, p, n);
+  return p + n;
 }
 
 int set_image_based_integer(std::int32_t v, number_base base, field width, char* s, int p) {
