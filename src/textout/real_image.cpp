@@ -236,6 +236,12 @@ int set_blanks_and_sign(char* s, int p, char sign, int n) {
   return put_chars(s, p, ' ', n);
 }
 
+// The last `after` digits of v after the point at s[point], the integer digits before it from p.
+template <typename Unsigned>
+void put_fixed_digits(Unsigned v, char* s, int p, int point, int after, int integer_digits) {
+  put_last_digits(put_last_digits(v, s, point + 1, after), s, p, integer_digits);
+}
+
 // The digits of the integer d.digits * 10^(d.exponent + F), the integer part right-justified in
 // fore positions (a lone 0 when there is none), the point, the last F digits.
 int fixed_layout(decimal d, char sign, int F, int fore, char* s, int p) {
@@ -248,7 +254,12 @@ int fixed_layout(decimal d, char sign, int F, int fore, char* s, int p) {
     const int point = p + integer_digits;
     s[point] = '.';
     put_chars(s, point + 1 + after, '0', zeros);
-    put_last_digits(put_last_digits(d.digits, s, point + 1, after), s, p, integer_digits);
+    // Every value the table prints has digits that fit 32 bits, divided then in one word.
+    if (d.digits >> 32 == 0) {
+      put_fixed_digits(static_cast<std::uint32_t>(d.digits), s, p, point, after, integer_digits);
+    } else {
+      put_fixed_digits(d.digits, s, p, point, after, integer_digits);
+    }
     return point + 1 + F;
   }
   // Zeros after the point, and at the end of the integer part.
