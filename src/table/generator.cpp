@@ -45,13 +45,14 @@ void advance(std::int32_t& s, std::int32_t a, std::int32_t b, std::int32_t c, in
   if (b == 0) rcheck_03(unit, steps_line);
   // m = s mod b, floored (the sign of b), and t = s / b, truncated toward zero. Divided in 32 bits,
   // one instruction for both, as a 64-bit division is a library call on 32-bit processors; but by
-  // -1, whose quotient of -2^31 does not fit in 32 bits.
-  std::int64_t m = 0;
+  // -1, whose quotient of -2^31 does not fit in 32 bits. |m| < |b| fits 32 bits too, so a * m is
+  // one widening multiplication, and r + b, of opposite signs, cannot overflow.
+  std::int32_t m = 0;
   std::int64_t t = -std::int64_t{s};
   if (b != -1) {
     const std::int32_t r = s % b;
     t = s / b;
-    m = r != 0 && (r < 0) != (b < 0) ? std::int64_t{r} + b : r;
+    m = r != 0 && (r < 0) != (b < 0) ? r + b : r;
   }
   const std::int64_t p = overflow_checked(std::int64_t{a} * m - std::int64_t{a} * b, steps_line);
   const std::int64_t twice_t = overflow_checked(2 * t, steps_line);
