@@ -75,9 +75,7 @@ add_compile_options(-fno-exceptions -fno-rtti -fno-threadsafe-statics
 # position-independent code would only move tables of addresses into the writable segment, and on
 # i686 reach every constant through a register it sets up first.
 add_compile_options(-fno-pie)
-# musl's long double on 64-bit POWER is double; Debian's g++ there defaults to glibc's 128-bit
-# IBM format. Each object records its format, and the linker refuses to mix the two, so the musl
-# programs are compiled with musl's.
-if(ALEATAB_ARCHITECTURE STREQUAL "ppc64el")
-  add_compile_options(-mlong-double-64)
-endif()
+# The row's own options for everything on musl: musl's long double on 64-bit POWER is double,
+# where Debian's g++ defaults to glibc's 128-bit IBM format; each object records its format, and
+# the linker refuses to mix the two.
+add_compile_options(${ALEATAB_ROW_musl_compile})

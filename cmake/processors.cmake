@@ -1,19 +1,27 @@
-# The table of Linux processors (processors.tsv beside this file), for the toolchain file, the
-# processor choice, the package and the checks. Included in script mode too.
+# The table of platforms (processors.tsv beside this file), for the toolchain files, the processor
+# choice, the programs, the package and the checks. Included in script mode too. The columns are
+# the table's header row: nothing here names them.
 #
-# aleatab_processor_rows(VAR): the architectures of the table, in its order.
-# aleatab_processor_row(ARCHITECTURE PREFIX): PREFIX_triplet, PREFIX_processor, PREFIX_names,
-#   PREFIX_bits, PREFIX_file, PREFIX_emulator (a list: the program and its options), PREFIX_libc and
-#   PREFIX_elf (a list) of that row, and PREFIX_found; "-" fields are empty.
+# aleatab_processor_rows(VAR [SYSTEM]): the architectures of the table, in its order (those of
+#   SYSTEM alone, linux or windows, where it is given).
+# aleatab_processor_row(ARCHITECTURE PREFIX): PREFIX_<column> for every column of that row, lists
+#   where a field has several items ("," or, in the emulator's, " " between them), empty for "-";
+#   and PREFIX_found.
 set(ALEATAB_PROCESSOR_TABLE ${CMAKE_CURRENT_LIST_DIR}/processors.tsv)
-set(aleatab_processor_fields triplet processor names bits file emulator libc elf)
+
+# The header row (the one that starts with "#architecture"), once per configure.
+file(STRINGS ${ALEATAB_PROCESSOR_TABLE} aleatab_processor_columns REGEX "^#architecture\t")
+string(REGEX REPLACE "^#" "" aleatab_processor_columns "${aleatab_processor_columns}")
+string(REPLACE "\t" ";" aleatab_processor_columns "${aleatab_processor_columns}")
 
 function(aleatab_processor_rows var)
   file(STRINGS ${ALEATAB_PROCESSOR_TABLE} lines REGEX "^[^#]")
   set(rows)
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "^[^\t]+" architecture "${line}")
-    list(APPEND rows ${architecture})
+    string(REGEX MATCH "^([^\t]+)\t([^\t]+)" found "${line}")
+    if(ARGC EQUAL 1 OR CMAKE_MATCH_2 STREQUAL ARGV1)
+      list(APPEND rows ${CMAKE_MATCH_1})
+    endif()
   endforeach()
   set(${var} ${rows} PARENT_SCOPE)
 endfunction()
@@ -25,33 +33,34 @@ function(aleatab_processor_row architecture prefix)
     return()
   endif()
   string(REPLACE "\t" ";" fields "${line}")
-  list(LENGTH aleatab_processor_fields count)
+  list(LENGTH aleatab_processor_columns count)
   list(LENGTH fields have)
-  math(EXPR have "${have} - 1")
   if(NOT have EQUAL count)
     message(FATAL_ERROR "${ALEATAB_PROCESSOR_TABLE}: the row of ${architecture} has ${have} "
                         "fields, not ${count}")
   endif()
-  foreach(i RANGE 1 ${count})
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
     list(GET fields ${i} value)
-    math(EXPR at "${i} - 1")
-    list(GET aleatab_processor_fields ${at} name)
+    list(GET aleatab_processor_columns ${i} name)
     if(value STREQUAL "-")
       set(value "")
-    endif()
-    if(name MATCHES "^(emulator|elf)$")
-      string(REGEX REPLACE "[ ,]+" ";" value "${value}")
+    elseif(name STREQUAL "emulator")
+      string(REPLACE " " ";" value "${value}")
+    elseif(NOT name STREQUAL "names")
+      string(REPLACE "," ";" value "${value}")
     endif()
     set(${prefix}_${name} "${value}" PARENT_SCOPE)
   endforeach()
   set(${prefix}_found TRUE PARENT_SCOPE)
 endfunction()
 
-# aleatab_processor_choose(VAR PROCESSOR BITS TRIPLET): the architecture whose processor or other
-# names match PROCESSOR (CMAKE_SYSTEM_PROCESSOR) with pointers of BITS; where two do (armel and
-# armhf), the one whose triplet ends as the compiler's target TRIPLET does. Empty where none does.
+# aleatab_processor_choose(VAR PROCESSOR BITS TRIPLET): the Linux architecture whose processor or
+# other names match PROCESSOR (CMAKE_SYSTEM_PROCESSOR) with pointers of BITS; where two do (armel
+# and armhf), the one whose triplet ends as the compiler's target TRIPLET does. Empty where none
+# does.
 function(aleatab_processor_choose var processor bits triplet)
-  aleatab_processor_rows(rows)
+  aleatab_processor_rows(rows linux)
   set(matches)
   foreach(architecture IN LISTS rows)
     aleatab_processor_row(${architecture} row)

@@ -64,13 +64,16 @@ fi
 
 # Every other Linux processor, a row of the table each (its fields: cmake/processors.tsv). The
 # first row is this machine's, whose suite and package are the tests preset's.
-mapfile -t rows < <(grep -v '^#' cmake/processors.tsv)
-for row in "${rows[@]:1}"; do
-  IFS=$'\t' read -r arch triplet _processor _names _bits _file emulator libc _elf <<<"$row"
+source cmake/processors.sh
+mapfile -t rows < <(platform_rows linux)
+for arch in "${rows[@]:1}"; do
+  triplet=$(platform_field "$arch" triplet)
+  libc=$(platform_field "$arch" libc)
+  emulator=$(platform_field "$arch" emulator)
   emulator=${emulator%% *}
   if ! command -v "$triplet-g++" >/dev/null; then
     unavailable "Linux $arch" "$triplet-g++ is not installed (Debian: g++-$triplet)"
-  elif [ "$emulator" != - ] && ! command -v "$emulator" >/dev/null &&
+  elif [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null &&
     ! command -v "$emulator-static" >/dev/null; then
     unavailable "Linux $arch" "$emulator is not installed (Debian: qemu-user)"
   else

@@ -9,7 +9,7 @@
 #   cmake -DSOURCE_DIR=... -P processor_table_check.cmake
 cmake_policy(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/processors.cmake)
-aleatab_processor_rows(architectures)
+aleatab_processor_rows(architectures linux)
 set(failures)
 
 file(READ ${SOURCE_DIR}/CMakePresets.json presets)

@@ -3,7 +3,7 @@
 # before it), and requires the same bytes each time: the program for this machine as released and
 # with debug information, the program for each processor of CROSS (a Debian architecture of
 # cmake/processors.tsv, through cmake/linux.cmake; "windows" the .exe, through
-# cmake/mingw-i686.cmake), and the Debian package of every Linux build. No SOURCE_DATE_EPOCH is
+# cmake/windows.cmake), and the Debian package of every Linux build. No SOURCE_DATE_EPOCH is
 # set, so the packages' dates are the ones the build takes from the sources.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... [-DCROSS=i386;arm64;windows;...]
 #     -P reproducible_build.cmake
@@ -19,12 +19,11 @@ file(TOUCH ${later_files})
 
 # name|toolchain file or "-"|build type
 set(builds "host|-|Release" "host-debug|-|RelWithDebInfo")
+# Each row's toolchain file is its system's (cmake/linux.cmake, cmake/windows.cmake).
+include(${SOURCE_DIR}/cmake/processors.cmake)
 foreach(architecture IN LISTS CROSS)
-  if(architecture STREQUAL "windows")
-    list(APPEND builds "windows|mingw-i686|Release")
-  else()
-    list(APPEND builds "${architecture}|linux|Release")
-  endif()
+  aleatab_processor_row(${architecture} row)
+  list(APPEND builds "${architecture}|${row_system}|Release")
 endforeach()
 
 foreach(build_kind IN LISTS builds)
@@ -44,9 +43,7 @@ foreach(build_kind IN LISTS builds)
     if(NOT toolchain STREQUAL "-")
       list(APPEND tree_options -DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/${toolchain}.cmake)
     endif()
-    if(toolchain STREQUAL "linux")
       list(APPEND tree_options -DALEATAB_ARCHITECTURE=${name})
-    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} ${tree_options}
                     OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
