@@ -19,27 +19,12 @@ set(ALEATAB_PACKAGE_FILE
 set(ALEATAB_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ALEATAB_PACKAGE_NAME})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 find_program(GZIP_PROGRAM gzip REQUIRED)
-# The package is made where the program is built (a test folder whose program is built by its
-# musl/ has its tests, tests/package, over that folder's package).
-if(NOT ALEATAB_PROGRAM_DIR STREQUAL PROJECT_BINARY_DIR)
-  return()
-endif()
-
 # Built-Using: the source packages of what the static link puts into the program besides its own
 # code, as Debian's policy asks of a package that carries code of others linked statically: the
-# C library and the compiler's start files and support libraries, each at the version installed
-# here (dpkg -S, dpkg-query). Where dpkg knows none of them (musl-dev unpacked into a folder, a
-# machine without dpkg) the field is left out, and said so.
-if(ALEATAB_FOLDER_LIBC STREQUAL "musl")
-  set(linked ${ALEATAB_MUSL_START_FILES} ${ALEATAB_MUSL_LIBRARIES} ${ALEATAB_MUSL_END_FILES})
-else()
-  set(linked)
-  foreach(piece crt1.o crti.o crtbeginT.o libstdc++.a libgcc.a libgcc_eh.a libc.a crtend.o)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${piece}
-                    OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND linked ${file})
-  endforeach()
-endif()
+# C library and the compiler's start files and support libraries (cmake/libc.cmake), each at the
+# version installed here (dpkg -S, dpkg-query). Where dpkg knows none of them (musl-dev unpacked
+# into a folder, a machine without dpkg) the field is left out, and said so.
+set(linked ${ALEATAB_LIBC_LINKED})
 include(${CMAKE_CURRENT_LIST_DIR}/built_using.cmake)
 aleatab_built_using(ALEATAB_BUILT_USING ${linked})
 if(NOT ALEATAB_BUILT_USING)
