@@ -20,7 +20,8 @@ set(absent_by_design
     # the same under the names of 32-bit x86's start files
     __register_frame_info_bases __deregister_frame_info_bases)
 
-# The link of every program of a musl folder runs it, in the link's folder (musl.cmake).
+# Every musl program's link runs it after the link, in the link's own working folder, against
+# which the map's relative paths stand (cmake/libc.cmake, aleatab_link_as_program).
 cmake_path(ABSOLUTE_PATH MAP)
 include(${CMAKE_CURRENT_LIST_DIR}/link_map.cmake)
 # Fails with WHAT and the items after it, where there are any, and removes the program, so that
@@ -33,7 +34,6 @@ function(refuse_if what)
   endif()
 endfunction()
 aleatab_read_link_map(${MAP} included objects)
-get_filename_component(folder ${MAP} DIRECTORY)
 
 # Every weak reference of the objects and of the archive members the link took.
 set(weak)
@@ -44,8 +44,12 @@ foreach(input IN LISTS archives objects)
   if(input MATCHES "musl")
     continue()
   endif()
-  execute_process(COMMAND ${NM} -A ${input} WORKING_DIRECTORY ${folder} OUTPUT_VARIABLE symbols
-                  ERROR_QUIET)
+  # An input that nm cannot read would hide its references: that fails the check too.
+  execute_process(COMMAND ${NM} -A ${input} OUTPUT_VARIABLE symbols ERROR_VARIABLE unread
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    refuse_if("was linked from what nm cannot read" "${input}: ${unread}")
+  endif()
   string(REGEX MATCHALL "[^\n]* [wv] [^\n]*" references "${symbols}")
   foreach(reference IN LISTS references)
     string(REGEX MATCH "^(.*): +[wv] (.*)$" parts "${reference}")

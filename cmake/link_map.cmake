@@ -9,7 +9,7 @@ function(aleatab_read_link_map map members_var objects_var)
   foreach(line IN LISTS lines)
     if(line MATCHES "^Archive member included")
       set(in_members ON)
-    elseif(line MATCHES "^(Discarded input sections|Allocating common symbols|Memory Configuration)")
+    elseif(line MATCHES "^(Merging program properties|Discarded input sections|Allocating common symbols|Memory Configuration)")
       # The sections after the members name archive members too, for other reasons.
       set(in_members OFF)
     elseif(in_members AND line MATCHES "^([^ ].*)\\(([^()]+)\\)$")
