@@ -69,9 +69,18 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 libc=$(sed -n 's/^ALEATAB_LIBC:STRING=//p' "$build/CMakeCache.txt")
-# The processor the product is built for, as its ELF header names it.
-processor=$(od -An -tu2 -j18 -N2 "$product" | tr -d ' ')
-case $processor in 3) processor=i686 ;; 62) processor=x86-64 ;; 183) processor=aarch64 ;; esac
+# The processor the product is built for: the row of the table of platforms whose ELF header
+# (machine, class) its own is.
+source "$(dirname "$0")/../cmake/processors.sh"
+machine=$(od -An -tu2 -j18 -N2 "$product" | tr -d ' '),$(od -An -tu1 -j4 -N1 "$product" | tr -d ' ')
+processor=$machine
+for row in $(platform_rows linux); do
+  elf=$(platform_field "$row" elf)
+  if [ "$(echo "$elf" | cut -d, -f1,2)" = "$machine" ]; then
+    processor=$row
+    break
+  fi
+done
 programs=("$product")
 names=("aleatab_k09")
 labels=("aleatab_k09 (${libc:-glibc})")
