@@ -130,6 +130,32 @@ TEST_F(WindowsProgram, MemoryLimitLeavingNoRoom) {
   }
 }
 
+// The C run-time's environment, as Windows keeps it: names of any case are the same name, and its
+// ANSI form has turned a fullwidth digit (U+FF15, given as UTF-8 by this machine) into the digit 5.
+// Each is told by a limit that leaves no room and one that does. (Which of two Linux definitions
+// of one name, or of names that differ in case alone, becomes the Windows one is the launcher's
+// choice: the shell of /usr/bin/wine keeps the later one, Wine's loader itself the earlier one.)
+TEST_F(WindowsProgram, EnvironmentAsTheCRunTimeGivesIt) {
+  const expected_run refused = {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1};
+  const expected_run table = {expected_table(crlf), "", 0};
+  const struct {
+    std::vector<std::string> env;
+    expected_run expected;
+  } cases[] = {
+      {{"vork_memory_limit=0"}, refused},
+      {{"Vork_Memory_Limit=64"}, table},
+      {{"vORK_MEMORY_LIMIt="}, refused},
+      {{"VORK_MEMORY_LIMIT=\xEF\xBC\x95"}, table},
+  };
+  for (const auto& c : cases) {
+    run_options options;
+    options.env_set = c.env;
+    std::string what;
+    for (const std::string& e : c.env) what += e + " ";
+    expect_run(run(program, options), c.expected, what);
+  }
+}
+
 TEST_F(WindowsProgram, NormalMemoryLimit) {
   for (const char* value : {"1", "64", "4194299"}) {
     run_options options;
