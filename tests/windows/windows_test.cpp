@@ -134,7 +134,7 @@ TEST_F(WindowsProgram, MemoryLimitLeavingNoRoom) {
 // ANSI form has turned a fullwidth digit (U+FF15, given as UTF-8 by this machine) into the digit 5.
 // Each is told by a limit that leaves no room and one that does. (Which of two Linux definitions
 // of one name, or of names that differ in case alone, becomes the Windows one is the launcher's
-// choice: the shell of /usr/bin/wine keeps the later one, Wine's loader itself the earlier one.)
+// doing, not the program's: docs/windows.md.)
 TEST_F(WindowsProgram, EnvironmentAsTheCRunTimeGivesIt) {
   const expected_run refused = {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1};
   const expected_run table = {expected_table(crlf), "", 0};
