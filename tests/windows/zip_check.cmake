@@ -1,7 +1,7 @@
 # The zip of a Windows program as users get it (packaging/windows): exactly the .exe, README.txt
 # and LICENSE.txt, in that order, in one folder named after the zip; the .exe the program's own
-# bytes; both texts in CR LF alone, the licence the project's; and every report the README names
-# one of the manual page's.
+# bytes; both texts in CR LF alone, the licence the project's; no extra fields, every member of
+# the changelog's time; and every report the README names one of the manual page's.
 #   cmake -DZIP=... -DPROGRAM=... -DSOURCE_DIR=... -DWORK_DIR=... -P zip_check.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -47,6 +47,61 @@ string(REPLACE "0a " "0d 0a " source_licence "${source_licence}")
 if(NOT licence STREQUAL source_licence)
   message(FATAL_ERROR "${ZIP}: LICENSE.txt is not the project's LICENSE")
 endif()
+
+# Each member's local header (30 bytes, then its name, its extra fields and its data): no extra
+# fields (no owner, no times but the DOS one), and that time the changelog's newest entry's, so
+# that the zip is the same bytes wherever and whenever it is built.
+function(zip_field var offset size)
+  file(READ ${ZIP} bytes OFFSET ${offset} LIMIT ${size} HEX)
+  set(value 0)
+  foreach(index RANGE 1 ${size})
+    math(EXPR at "(${size} - ${index}) * 2")
+    string(SUBSTRING "${bytes}" ${at} 2 byte)
+    math(EXPR value "${value} * 256 + 0x${byte}")
+  endforeach()
+  set(${var} ${value} PARENT_SCOPE)
+endfunction()
+include(${SOURCE_DIR}/cmake/changelog_date.cmake)
+aleatab_changelog_date(epoch ${SOURCE_DIR}/packaging/changelog)
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+string(TIMESTAMP date "%Y;%m;%d;%H;%M;%S" UTC)
+list(TRANSFORM date REPLACE "^0([0-9])$" "\\1")
+list(GET date 0 year)
+list(GET date 1 month)
+list(GET date 2 day)
+list(GET date 3 hour)
+list(GET date 4 minute)
+list(GET date 5 second)
+math(EXPR dos_date "((${year} - 1980) << 9) | (${month} << 5) | ${day}")
+math(EXPR dos_time "(${hour} << 11) | (${minute} << 5) | (${second} / 2)")
+set(offset 0)
+foreach(member IN LISTS members)
+  file(READ ${ZIP} signature OFFSET ${offset} LIMIT 4 HEX)
+  if(NOT signature STREQUAL "504b0304")
+    message(FATAL_ERROR "${ZIP}: no local header of ${member} at ${offset}")
+  endif()
+  foreach(field "flags|6|2" "time|10|2" "date|12|2" "compressed|18|4" "name_length|26|2"
+          "extra_length|28|2")
+    string(REPLACE "|" ";" field "${field}")
+    list(GET field 0 name)
+    list(GET field 1 at)
+    list(GET field 2 size)
+    math(EXPR at "${offset} + ${at}")
+    zip_field(${name} ${at} ${size})
+  endforeach()
+  if(NOT extra_length EQUAL 0)
+    message(FATAL_ERROR "${ZIP}: ${member} has ${extra_length} bytes of extra fields")
+  endif()
+  if(NOT time EQUAL dos_time OR NOT date EQUAL dos_date)
+    message(FATAL_ERROR "${ZIP}: ${member}'s time is not the changelog's")
+  endif()
+  # No data descriptor after the data (flag bit 3): the header has the sizes.
+  math(EXPR described "${flags} & 8")
+  if(described)
+    message(FATAL_ERROR "${ZIP}: ${member}'s sizes come after its data")
+  endif()
+  math(EXPR offset "${offset} + 30 + ${name_length} + ${extra_length} + ${compressed}")
+endforeach()
 
 # The reports: each "raised ..." line of the README is a report of the manual page (which writes
 # its hyphens as \-), and the README gives both exit statuses.
