@@ -1,6 +1,10 @@
-// The platform seam on 32-bit Windows: processor faults reach a process-wide unhandled-exception
-// filter with the fault codes the filter's table is written in. The few Windows functions and
-// records needed are declared here, in the layout of the i686 ABI.
+// The platform seam on Windows, 32-bit and 64-bit alike: processor faults reach a process-wide
+// unhandled-exception filter with the fault codes the filter's table is written in. The few
+// Windows functions and records needed are declared here (platform_windows.h); what differs
+// between the processors (the filter's entry and its stack switch, the chain of handlers, the
+// context record) is in platform_windows_<processor>.cpp.
+#include "platform/platform_windows.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,38 +12,9 @@
 
 namespace {
 
-using dword = std::uint32_t;
-
-struct exception_record {
-  dword ExceptionCode;
-  dword ExceptionFlags;
-  exception_record* ExceptionRecord;
-  void* ExceptionAddress;
-  dword NumberParameters;
-  std::uintptr_t ExceptionInformation[15];
-};
-static_assert(sizeof(void*) == 4, "the records below are laid out for 32-bit Windows");
-static_assert(offsetof(exception_record, ExceptionInformation) == 20);
-static_assert(sizeof(exception_record) == 80);
-
-struct exception_pointers {
-  exception_record* ExceptionRecord;
-  void* ContextRecord;
-};
-
-struct memory_basic_information {
-  void* BaseAddress;
-  void* AllocationBase;
-  dword AllocationProtect;
-  std::size_t RegionSize;
-  dword State;
-  dword Protect;
-  dword Type;
-};
-static_assert(sizeof(memory_basic_information) == 28);
-
-// What a top-level filter answers; the system's filter never gets to answer.
-constexpr long exception_continue_search = 0;
+using platform::windows::dword;
+using platform::windows::exception_pointers;
+using platform::windows::memory_basic_information;
 
 constexpr dword mem_commit = 0x1000;
 constexpr dword page_noaccess = 0x01;
@@ -75,7 +50,7 @@ struct windows_state {
   // The fault the exception filter hands on to the system's filter, on the fault stack.
   fault_record pending_fault;
 };
-windows_state windows = {};
+windows_state windows_state = {};
 
 // The filter runs here, until its raise jumps back to the stack of the handler region that takes
 // the error, where the report path runs. After a stack overflow the filter is entered with less
@@ -96,47 +71,30 @@ __asm__(
     ".text\n");
 extern "C" char fault_stack[] __asm__("aleatab_windows_fault_stack");
 
-void run_filter() {
-  windows.installed_filter(windows.pending_fault);
-}
-
-// The platform calls this on the faulting thread, with whatever stack is left there. Windows
-// itself keeps the stack 4-byte aligned only, so the frame is realigned for the code below.
-__attribute__((stdcall, force_align_arg_pointer)) long on_exception(exception_pointers* pointers) {
-  const exception_record& record = *pointers->ExceptionRecord;
-  windows.pending_fault = {record.ExceptionCode, 0};
-  // For an access violation the second parameter is the address whose access failed.
-  if (record.ExceptionCode == fault_code::access_violation && record.NumberParameters >= 2) {
-    windows.pending_fault.address = record.ExceptionInformation[1];
-  }
-  // The filter does not return: its raise restores the chain of exception-registration records
-  // and jumps to the handler region that takes the error, off this stack and out of the
-  // dispatcher's call. The fault path is described once, in platform_posix.cpp.
-  asm volatile(
-      "movl %0, %%esp\n\t"
-      "call *%1"
-      :
-      : "r"(fault_stack + fault_stack_size), "r"(run_filter)
-      : "memory");
-  return exception_continue_search;
-}
-
 }  // namespace
 
-// The chain of exception-registration records at fs:[0]. The program's own code registers none
-// (it is built without exceptions), so the chain a handler region finds on entry is the C
-// start-up's. When the filter runs, the dispatcher has pushed records of its own on the faulting
-// stack, which the raise's jump abandons: left at fs:[0], a later fault would be dispatched over
-// a chain of dead records and end the process unreported.
-std::uintptr_t handler_chain() {
-  std::uintptr_t chain;
-  asm volatile("movl %%fs:0, %0" : "=r"(chain));
-  return chain;
+namespace windows {
+
+void take_fault(const exception_record& record, dword code) {
+  windows_state.pending_fault = {code, 0};
+  // For an access violation the second parameter is the address whose access failed.
+  if (code == fault_code::access_violation && record.NumberParameters >= 2) {
+    windows_state.pending_fault.address = record.ExceptionInformation[1];
+  }
 }
 
-void restore_handler_chain(std::uintptr_t chain) {
-  asm volatile("movl %0, %%fs:0" : : "r"(chain) : "memory");
+// The filter does not return: its raise restores the chain of handlers and jumps to the handler
+// region that takes the error, off the fault stack and out of the dispatcher's call. The fault
+// path is described once, in platform_posix.cpp.
+void run_filter() {
+  windows_state.installed_filter(windows_state.pending_fault);
 }
+
+char* fault_stack_end() {
+  return fault_stack + fault_stack_size;
+}
+
+}  // namespace windows
 
 void process_start() {
   // The C start-up of this toolchain installs a filter of its own; faults get the operating
@@ -146,8 +104,9 @@ void process_start() {
 }
 
 void install_fault_filter(fault_filter filter) {
-  windows.installed_filter = filter;
-  SetUnhandledExceptionFilter(on_exception);
+  windows_state.installed_filter = filter;
+  SetUnhandledExceptionFilter(windows::on_exception);
+  windows::install_first_chance_handler();
 }
 
 bool readable(std::uintptr_t address) {

@@ -3,8 +3,9 @@
 # before it), and requires the same bytes each time: the program for this machine as released and
 # with debug information, the program for each processor of CROSS (a Debian architecture of
 # cmake/processors.tsv, through cmake/linux.cmake; "windows" the .exe, through
-# cmake/windows.cmake), and the Debian package of every Linux build. No SOURCE_DATE_EPOCH is
-# set, so the packages' dates are the ones the build takes from the sources.
+# cmake/windows.cmake), and the Debian package of every Linux build and the zip of every Windows
+# one. No SOURCE_DATE_EPOCH is set, so the packages' dates are the ones the build takes from the
+# sources.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... [-DCROSS=i386;arm64;windows;...]
 #     -P reproducible_build.cmake
 unset(ENV{SOURCE_DATE_EPOCH})
@@ -57,6 +58,9 @@ foreach(build_kind IN LISTS builds)
     endif()
     file(GLOB program ${build}/aleatab_k09 ${build}/aleatab_k09.exe)
     list(APPEND programs ${program})
+    # A Windows build's zip (packaging/windows), as a Linux build's package below.
+    file(GLOB zip ${build}/*.zip)
+    list(APPEND packages ${zip})
     if(EXISTS ${build}/CPackConfig.cmake AND type STREQUAL "Release")
       execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake
                               -B ${build}/packages

@@ -1,6 +1,10 @@
-# The .exe as users get it: its COFF header carries no link time stamp (two links of the same
-# sources are the same bytes) and no symbol table (it is stripped), and it stores no zeroed stack.
-#   cmake -DPROGRAM=.../aleatab_k09.exe -P exe_header_check.cmake
+# The .exe as users get it: a PE of its processor (BITS 32: PE32 for i386; 64: PE32+ for x86-64),
+# whose COFF header carries no link time stamp (two links of the same sources are the same bytes)
+# and no symbol table (it is stripped); that imports from the system's KERNEL32 and its C run-time
+# library msvcrt alone; whose main thread's stack reserves the 32 MiB the program needs; and that
+# stores no zeroed stack.
+#   cmake -DPROGRAM=.../aleatab_k09.exe -DBITS=32|64 -P exe_header_check.cmake
+cmake_policy(VERSION 3.25)
 
 # A little-endian unsigned field of SIZE bytes at OFFSET of the file.
 function(read_field var offset size)
@@ -14,14 +18,37 @@ function(read_field var offset size)
   set(${var} ${value} PARENT_SCOPE)
 endfunction()
 
+function(expect what value expected)
+  if(NOT value EQUAL expected)
+    message(FATAL_ERROR "${PROGRAM}: ${what} ${value}, expected ${expected}")
+  endif()
+endfunction()
+
+if(BITS EQUAL 32)
+  set(machine 0x14C)
+  set(magic 0x10B)
+  set(pointer 4)
+  set(directories_at 96)
+elseif(BITS EQUAL 64)
+  set(machine 0x8664)
+  set(magic 0x20B)
+  set(pointer 8)
+  set(directories_at 112)
+else()
+  message(FATAL_ERROR "BITS is 32 or 64, not \"${BITS}\"")
+endif()
+
 read_field(pe_offset 60 4)
 file(READ ${PROGRAM} signature OFFSET ${pe_offset} LIMIT 4 HEX)
 if(NOT signature STREQUAL "50450000")
   message(FATAL_ERROR "${PROGRAM}: no PE signature at ${pe_offset}")
 endif()
 # The COFF header follows the signature: Machine (2), NumberOfSections (2), TimeDateStamp (4),
-# PointerToSymbolTable (4), NumberOfSymbols (4).
+# PointerToSymbolTable (4), NumberOfSymbols (4), SizeOfOptionalHeader (2).
 math(EXPR coff "${pe_offset} + 4")
+read_field(value ${coff} 2)
+math(EXPR machine "${machine}")
+expect("machine" ${value} ${machine})
 foreach(field_offset_size "time stamp|4|4" "symbol table|8|4" "number of symbols|12|4")
   string(REPLACE "|" ";" field_offset_size "${field_offset_size}")
   list(GET field_offset_size 0 field)
@@ -29,14 +56,81 @@ foreach(field_offset_size "time stamp|4|4" "symbol table|8|4" "number of symbols
   list(GET field_offset_size 2 size)
   math(EXPR offset "${coff} + ${offset}")
   read_field(value ${offset} ${size})
-  if(NOT value EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM}: ${field} ${value}, expected none")
-  endif()
+  expect("${field}" ${value} 0)
 endforeach()
+
+# The optional header: its magic, the stack reserve (SizeOfStackReserve, at 72, of the pointer's
+# size), the import directory (the second data directory).
+math(EXPR at "${coff} + 2")
+read_field(sections ${at} 2)
+math(EXPR at "${coff} + 16")
+read_field(optional_size ${at} 2)
+math(EXPR optional "${coff} + 20")
+read_field(value ${optional} 2)
+math(EXPR magic "${magic}")
+expect("optional header magic" ${value} ${magic})
+math(EXPR at "${optional} + 72")
+read_field(value ${at} ${pointer})
+expect("stack reserve" ${value} 33554432)
+math(EXPR at "${optional} + ${directories_at} + 8")
+read_field(imports ${at} 4)
+
+# The file offset of an address of the image (an RVA), through the section table.
+math(EXPR section_table "${optional} + ${optional_size}")
+function(file_offset var rva)
+  math(EXPR last "${sections} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR header "${section_table} + ${index} * 40")
+    math(EXPR at "${header} + 12")
+    read_field(start ${at} 4)
+    math(EXPR at "${header} + 16")
+    read_field(raw_size ${at} 4)
+    math(EXPR at "${header} + 20")
+    read_field(raw_at ${at} 4)
+    math(EXPR end "${start} + ${raw_size}")
+    if(rva GREATER_EQUAL start AND rva LESS end)
+      math(EXPR offset "${rva} - ${start} + ${raw_at}")
+      set(${var} ${offset} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${PROGRAM}: the address ${rva} is in no section")
+endfunction()
+
+# The import descriptors, 20 bytes each, the name's address at 12, up to one of zeros.
+file_offset(descriptor ${imports})
+set(libraries)
+while(TRUE)
+  math(EXPR at "${descriptor} + 12")
+  read_field(name_rva ${at} 4)
+  if(name_rva EQUAL 0)
+    break()
+  endif()
+  file_offset(name_at ${name_rva})
+  # The name's bytes up to its terminating zero.
+  file(READ ${PROGRAM} bytes OFFSET ${name_at} LIMIT 64 HEX)
+  set(name "")
+  string(LENGTH "${bytes}" length)
+  foreach(at RANGE 0 ${length} 2)
+    string(SUBSTRING "${bytes}" ${at} 2 byte)
+    if(byte STREQUAL "00" OR byte STREQUAL "")
+      break()
+    endif()
+    math(EXPR code "0x${byte}")
+    string(ASCII ${code} char)
+    string(APPEND name "${char}")
+  endforeach()
+  string(TOUPPER "${name}" name)
+  list(APPEND libraries "${name}")
+  math(EXPR descriptor "${descriptor} + 20")
+endwhile()
+if(NOT libraries STREQUAL "KERNEL32.DLL;MSVCRT.DLL")
+  message(FATAL_ERROR "${PROGRAM}: imports from ${libraries}, expected KERNEL32.DLL;MSVCRT.DLL")
+endif()
 
 # The fault handler's stack (64 KiB, platform_windows.cpp) is reserved, not stored: were it given
 # bytes in the file, as a zeroed array in a data section is, the file would be larger than the
-# stack alone.
+# stack alone. That is the size a user downloads, too: at most 64 KiB.
 file(SIZE ${PROGRAM} size)
 if(NOT size LESS 65536)
   message(FATAL_ERROR "${PROGRAM}: ${size} bytes, the fault stack's 65536 stored in the file?")

@@ -1,6 +1,8 @@
-// The 32-bit Windows program and its fixtures, run under Wine as a user meets them: exact bytes on
-// standard output and standard error, and the exit status. Every line end reaches the device as
-// CR LF, the report's too.
+// A Windows program and its fixtures, run under Wine as a user meets them: exact bytes on standard
+// output and standard error, and the exit status. Every line end reaches the device as CR LF, the
+// report's too. The same cases for every Windows program: this file is built once for each (the
+// 32-bit one under wine, the 64-bit one under Wine's 64-bit loader), with its program's paths
+// and launcher (tests/windows/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,9 +23,9 @@
 
 namespace {
 
-const std::string program = ALEATAB_WINDOWS_PROGRAM;  // empty without the cross compiler
+const std::string program = ALEATAB_WINDOWS_PROGRAM;
 const std::string fixtures = ALEATAB_WINDOWS_FIXTURES;
-const std::string wine = ALEATAB_WINE;  // empty without Wine
+const std::string wine = ALEATAB_WINE;  // the program's Wine loader
 const std::string wine_prefix = ALEATAB_WINE_PREFIX;
 
 const std::string crlf = "\r\n";
@@ -35,9 +37,7 @@ std::string report(const std::string& line) {
 class WindowsProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (program.empty())
-      GTEST_SKIP() << "no i686-w64-mingw32-g++: the Windows program is not built";
-    if (wine.empty() || access(wine.c_str(), X_OK) != 0) GTEST_SKIP() << "no wine to run it";
+    ASSERT_EQ(access(wine.c_str(), X_OK), 0) << wine << " is gone since the configure step";
   }
 
   // Under Wine, in the build tree's prefix; the limit variable is left out unless a test sets it.
@@ -61,7 +61,7 @@ class WindowsCommandLine : public WindowsProgram {
  protected:
   void SetUp() override {
     WindowsProgram::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     char name[] = "/tmp/aleatab_wildcards_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder = name;
@@ -127,6 +127,32 @@ TEST_F(WindowsProgram, MemoryLimitLeavingNoRoom) {
     options.env_set = {std::string("VORK_MEMORY_LIMIT=") + value};
     expect_run(run(program, options), {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1},
                std::string("limit '") + value + "'");
+  }
+}
+
+// The C run-time's environment, as Windows keeps it: names of any case are the same name, and its
+// ANSI form has turned a fullwidth digit (U+FF15, given as UTF-8 by this machine) into the digit 5.
+// Each is told by a limit that leaves no room and one that does. (Which of two Linux definitions
+// of one name, or of names that differ in case alone, becomes the Windows one is the launcher's
+// doing, not the program's: docs/windows.md.)
+TEST_F(WindowsProgram, EnvironmentAsTheCRunTimeGivesIt) {
+  const expected_run refused = {"", report("STORAGE_ERROR : heap memory limit exceeded"), 1};
+  const expected_run table = {expected_table(crlf), "", 0};
+  const struct {
+    std::vector<std::string> env;
+    expected_run expected;
+  } cases[] = {
+      {{"vork_memory_limit=0"}, refused},
+      {{"Vork_Memory_Limit=64"}, table},
+      {{"vORK_MEMORY_LIMIt="}, refused},
+      {{"VORK_MEMORY_LIMIT=\xEF\xBC\x95"}, table},
+  };
+  for (const auto& c : cases) {
+    run_options options;
+    options.env_set = c.env;
+    std::string what;
+    for (const std::string& e : c.env) what += e + " ";
+    expect_run(run(program, options), c.expected, what);
   }
 }
 
@@ -232,6 +258,16 @@ TEST_F(WindowsProgram, FaultBeforeTheFilterIsNotReported) {
   EXPECT_EQ(r.err.find("raised"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Backtrace"), std::string::npos) << "a debugger ran:\n" << r.out;
   EXPECT_EQ(r.exit_status, 0xC0000005 & 0xFF);
+}
+
+// Exceptions that the system raises and handles for itself inside its own calls (a probe of an
+// unmapped address, a debug print) are none of the program's faults: no report, and the run ends
+// as a normal one, the row it started completed.
+TEST_F(WindowsProgram, ExceptionsTheSystemHandlesAreNotReported) {
+  run_options options;
+  options.args = {"system_handled"};
+  expect_run(run(fixtures + "/windows_fault_cases.exe", options), {"   1 - " + crlf, "", 0},
+             "system_handled");
 }
 
 // The bytes that a program's line feeds become on the console: each one a carriage return and a
