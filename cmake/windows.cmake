@@ -27,10 +27,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The row's options of the link of every program of this build (the compiler driver's): the
 # 64-bit program's -nostartfiles leaves out the toolchain's C start-up for the program's own
 # (src/platform/platform_windows_start.cpp).
-list(JOIN windows_linker " " windows_link_options)
+list(JOIN windows_link " " windows_link_options)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${windows_link_options}")
 # A program of such a link needs the program's own entry, which the compiler checks' test
 # programs do not have: they are compiled, not linked.
-if(windows_linker)
+if(windows_link)
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 endif()
