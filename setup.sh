@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Installs, with Debian's apt-get, what one use of this tree needs and the machine lacks, and
+# nothing else: a machine that has it all gets no apt-get run and no line of output.
+#   bash setup.sh program      the program as released (the README's first command)
+#   bash setup.sh tests        every suite of tests/run_all.sh (the README's second command)
+#   bash setup.sh ci           what CI adds to those (.ci/run): the benchmarks' timer and debootstrap
+# Several modes may be given. Run as root it calls apt-get itself; otherwise through sudo.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+if [ $# -eq 0 ]; then
+  echo "usage: bash setup.sh program|tests|ci..." >&2
+  exit 2
+fi
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "setup.sh: this machine has no apt-get; install the packages that README.md names yourself" >&2
+  exit 1
+fi
+
+native=$(dpkg --print-architecture)
+packages=()
+architectures=()
+
+# The program: the compiler, make and CMake, and the C library of this machine's row of the table of
+# processors (cmake/processors.tsv; its first row is this machine's): musl where it is on musl.
+program_packages() {
+  packages+=(g++ make cmake)
+  [ "${libc[0]}" = musl ] && packages+=("musl-dev:$native")
+  return 0
+}
+
+# Every suite: GoogleTest and Google Benchmark; for every other row of the table its cross compiler
+# and, where its program is on musl, musl-dev of its own Debian architecture (riscv64 is none of
+# Debian 12's, which has no musl for it); qemu-user for the rows under an emulator; the Windows
+# cross compiler and 32-bit Wine (from i386); memcheck with the C library's symbols it needs; the
+# manual page's renderer; clang with libFuzzer; lintian for the packages, which dpkg-deb writes.
+tests_packages() {
+  program_packages
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  local k
+  for ((k = 1; k < ${#arch[@]}; ++k)); do
+    packages+=("g++-${triplet[k]}")
+    if [ "${libc[k]}" = musl ]; then
+      architectures+=("${arch[k]}")
+      packages+=("musl-dev:${arch[k]}")
+    fi
+  done
+  architectures+=(i386)
+  packages+=(qemu-user g++-mingw-w64-i686 mingw-w64 wine wine32 valgrind libc6-dbg groff-base
+    clang libclang-rt-14-dev lintian)
+}
+
+# CI's own steps: the benchmarks' timer, and the fresh Debian system of tests/fresh_machine.sh.
+ci_packages() {
+  packages+=(hyperfine debootstrap)
+}
+
+# The table of processors, one array per column that the set-up reads.
+arch=() triplet=() libc=()
+while IFS=$'\t' read -r a t _processor _names _bits _file _emulator l _elf; do
+  arch+=("$a") triplet+=("$t") libc+=("$l")
+done < <(grep -v '^#' cmake/processors.tsv)
+
+for mode in "$@"; do
+  case $mode in
+    program) program_packages ;;
+    tests) tests_packages ;;
+    ci) ci_packages ;;
+    *)
+      echo "setup.sh: unknown mode $mode (program, tests or ci)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+missing_architectures=()
+known=" $native $(dpkg --print-foreign-architectures | tr '\n' ' ') "
+for a in $(printf '%s\n' "${architectures[@]}" | sort -u); do
+  [[ $known == *" $a "* ]] || missing_architectures+=("$a")
+done
+missing=()
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
+  dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_architectures[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as=()
+  how="as root"
+elif command -v sudo >/dev/null; then
+  as=(sudo)
+  how="through sudo"
+else
+  echo "setup.sh: ${missing[*]} missing; run this as root or install sudo" >&2
+  exit 1
+fi
+echo "setup.sh: installing ${missing[*]} with apt-get $how"
+for a in "${missing_architectures[@]}"; do
+  "${as[@]}" dpkg --add-architecture "$a"
+done
+# Another apt or dpkg (an unattended upgrade, a provisioning step) may hold the package manager's
+# lock: wait for it, up to ten minutes, rather than fail.
+apt=("${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update -q
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
