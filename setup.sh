@@ -46,7 +46,7 @@ tests_packages() {
     fi
   done
   architectures+=(i386)
-  packages+=(qemu-user g++-mingw-w64-i686 mingw-w64 wine wine32 valgrind libc6-dbg groff-base
+  packages+=(qemu-user g++-mingw-w64-i686 mingw-w64 wine wine32:i386 valgrind libc6-dbg groff-base
     clang libclang-rt-14-dev lintian)
 }
 
