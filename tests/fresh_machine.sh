@@ -147,7 +147,8 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "fresh machine: the tree has uncommitted changes, which the clone leaves out"
 fi
 rm -rf --one-file-system "$root"
-start=$(date +%s.%N)
+begun=$(date +%s.%N)
+start=$begun
 debootstrap --variant=minbase --cache-dir="$work/cache" bookworm "$root" "$mirror" \
   >"$work/debootstrap.log" 2>&1 || {
   echo "error: debootstrap failed ($work/debootstrap.log)" >&2
@@ -171,4 +172,5 @@ if [ $status -eq 0 ] && [ "${ALEATAB_FRESH_KEEP:-}" != 1 ]; then
 else
   echo "fresh machine: the system is kept in $root"
 fi
+echo "fresh machine: $(seconds_since "$begun") s in all"
 exit $status
