@@ -79,7 +79,8 @@ TEST(TightStack, TheWholeTableComesOutWithAnEnvironmentOfUpToTheLimitLessTwoKiB)
 #endif
   const std::size_t path_strings = 2 * (program.size() + 1);
   const std::size_t variable_strings = std::string("BIG=").size() + 1;
-  for (const std::size_t limit : {12 * 1024, 16 * 1024, 20 * 1024, 24 * 1024}) {
+  for (const std::size_t kib : {12u, 16u, 20u, 24u}) {
+    const std::size_t limit = kib * 1024;
     const std::size_t largest = limit - 2048 - path_strings - variable_strings;
     // Every 33 bytes, which passes through every alignment the kernel gives the strings, then
     // every byte over the last 64.
@@ -89,7 +90,7 @@ TEST(TightStack, TheWholeTableComesOutWithAnEnvironmentOfUpToTheLimitLessTwoKiB)
       options.env_set = {"BIG=" + std::string(size, 'x')};
       options.stack_limit = static_cast<long long>(limit);
       options.fixed_addresses = true;
-      const std::string what = "a stack limit of " + std::to_string(limit / 1024) +
+      const std::string what = "a stack limit of " + std::to_string(kib) +
                                " KiB, the variable's value " + std::to_string(size) + " bytes";
       const run_result r = run_program(program, options);
       ASSERT_EQ(r.signal, 0) << what;

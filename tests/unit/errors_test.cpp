@@ -48,7 +48,9 @@ ending unhandled(F&& statement) {
   close(ends[1]);
   std::string err;
   char buffer[256];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    err.append(buffer, static_cast<std::size_t>(n));
+  }
   close(ends[0]);
   int status = 0;
   waitpid(child, &status, 0);

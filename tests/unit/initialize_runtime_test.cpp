@@ -85,7 +85,8 @@ TEST_F(InitializeRuntime, TheLimitIsReadAsAtoiReadsIt) {
     if (number == "-8") kib = -8;
     if (number.size() == 2 && number[0] >= '0' && number[0] <= '9') kib = std::stoi(number);
     std::string what = "the limit";
-    for (unsigned char c : value) what.append(" ").append(std::to_string(c));
+    for (const char c : value)
+      what.append(" ").append(std::to_string(static_cast<unsigned char>(c)));
     ASSERT_EQ(std::atoi(value.c_str()), kib) << what << ", by the C library's atoi";
 
     start_afresh();
