@@ -7,8 +7,8 @@
 #                  run here, the others' under qemu-user), then its package alone
 #                  (package-<architecture>: the program without the tests, cpack).
 # What a missing tool cannot run is skipped and said so, never counted as passed; in CI
-# (CI=true), where .ci/run installs every tool, a tool that is missing or cannot be used fails
-# the run instead.
+# (CI=true), where `setup.sh tests` has installed every tool, a tool that is missing or cannot be
+# used fails the run instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +29,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 # The program and the packages are on the C library that the table names for the processor: musl
-# wherever Debian 12 ships it, and .ci/run installs it for each: a build that found none is on
-# glibc, which outside CI is said and in CI is an error.
+# wherever Debian 12 ships it, and `setup.sh tests` installs it for each: a build that found none
+# is on glibc, which outside CI is said and in CI is an error.
 expect_musl() {  # PRESET DEBIAN_ARCHITECTURE
   if [ "$(sed -n 's/^ALEATAB_LIBC:STRING=//p' "build/$1/CMakeCache.txt")" != musl ]; then
     unavailable "musl for $1" "musl-dev:$2 is not installed: its program is on glibc"

@@ -1,18 +1,21 @@
 // A stack a few pages deep, with address randomisation off so that each run is the same run: the
-// first error's raise, the completion and the C library's exit processing each run out of stack
-// for some size of the environment, which moves where the stack starts. Whatever was
-// interrupted, the run ends with its report and status 1.
+// size of the environment moves where the stack starts, and so how much of it the run has left.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
+#include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
 #include "subprocess.h"
 
 namespace {
 
+// The first error's raise, the completion and the C library's exit processing each run out of
+// stack for some size of the environment. Whatever was interrupted, the run ends with its report
+// and status 1.
 TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
 #if defined(__SANITIZE_ADDRESS__)
   // A sanitized program's frames are the sanitizer's, several times the product's: where its
@@ -62,6 +65,40 @@ TEST(TightStack, EveryErrorEndsWithItsReportAndStatusOne) {
   EXPECT_GT(seen["failed write"], 0) << counts;
   EXPECT_GT(seen["stack overflow"], 50) << counts;
   std::printf("%s\n", counts.c_str());
+}
+
+// How deep the table's run takes the stack. With address randomisation off, a new program's stack
+// starts with the same bytes for the same strings: the environment, the arguments and the
+// program's path, which the kernel holds twice (as argument 0 and as the name it ran). Under a
+// stack limit of L, the whole table comes out whenever those strings take up to L - 2 KiB: the
+// kernel's vector and pointers, the start-up and the deepest frames of the run fit in the rest. A
+// run a page deeper, or a few frames deeper, fails here at the largest environments.
+TEST(TightStack, TheWholeTableComesOutWithAnEnvironmentOfUpToTheLimitLessTwoKiB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own frames";
+#endif
+  const std::size_t path_strings = 2 * (program.size() + 1);
+  const std::size_t variable_strings = std::string("BIG=").size() + 1;
+  for (const std::size_t kib : {12u, 16u, 20u, 24u}) {
+    const std::size_t limit = kib * 1024;
+    const std::size_t largest = limit - 2048 - path_strings - variable_strings;
+    // Every 33 bytes, which passes through every alignment the kernel gives the strings, then
+    // every byte over the last 64.
+    for (std::size_t size = 0; size <= largest; size += largest - size > 64 ? 33 : 1) {
+      run_options options;
+      options.empty_environment = true;
+      options.env_set = {"BIG=" + std::string(size, 'x')};
+      options.stack_limit = static_cast<long long>(limit);
+      options.fixed_addresses = true;
+      const std::string what = "a stack limit of " + std::to_string(kib) +
+                               " KiB, the variable's value " + std::to_string(size) + " bytes";
+      const run_result r = run_program(program, options);
+      ASSERT_EQ(r.signal, 0) << what;
+      ASSERT_EQ(r.out, expected_table()) << what;
+      ASSERT_EQ(r.err, "") << what;
+      ASSERT_EQ(r.exit_status, 0) << what;
+    }
+  }
 }
 
 }  // namespace

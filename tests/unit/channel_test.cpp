@@ -1,8 +1,10 @@
 #include "textout/channel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -209,44 +211,105 @@ TEST_F(ChannelTest, FailedCleanUpStopsAtTheFailingChannel) {
   std::fclose(other_file);
 }
 
+// The standard channels over descriptors 1 and 2, each sent to a file of its own for the test,
+// which reads what reached each descriptor from the file itself, past any buffer of the C
+// streams. While they are sent there the test's own output would be too: what it checks is
+// collected first and checked once they are back (restore).
 class StandardChannels : public ::testing::Test {
  protected:
-  void SetUp() override { text_output = {}; }
-  void TearDown() override { text_output = {}; }
+  void SetUp() override {
+    text_output = {};
+    faulty_clib::reset();
+    std::fflush(nullptr);
+    for (int d = 1; d <= 2; ++d) {
+      files[d - 1] = std::tmpfile();
+      ASSERT_NE(files[d - 1], nullptr);
+      saved[d - 1] = dup(d);
+      dup2(fileno(files[d - 1]), d);
+    }
+  }
+  void TearDown() override {
+    restore();
+    for (std::FILE* f : files) std::fclose(f);
+    text_output = {};
+    faulty_clib::reset();
+  }
+  void restore() {
+    if (saved[0] < 0) return;
+    std::fflush(nullptr);
+    for (int d = 1; d <= 2; ++d) {
+      dup2(saved[d - 1], d);
+      close(saved[d - 1]);
+      saved[d - 1] = -1;
+    }
+  }
+  std::string on(int descriptor) {
+    std::string data(1 << 16, '\0');
+    const ssize_t n = pread(fileno(files[descriptor - 1]), data.data(), data.size(), 0);
+    data.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return data;
+  }
+
+  std::FILE* files[2] = {};
+  int saved[2] = {-1, -1};
 };
 
-TEST_F(StandardChannels, PreparedInTheirOrder) {
+// Prepared, the current output is standard output; what it and standard error are given reaches
+// their descriptors at once, with no line or page length to break it; standard input refuses to
+// be written. The clean-up completes each unfinished line, and afterwards no channel can be
+// written, while the C streams stay open.
+TEST_F(StandardChannels, WhatThePreparedChannelsDoWhenWritten) {
   prepare_standard_channels();
-  const text_output_state& t = text_output;
-  EXPECT_EQ(t.open_channels, &t.standard_error);
-  EXPECT_EQ(t.standard_error.next_open, &t.standard_output);
-  EXPECT_EQ(t.standard_output.next_open, &t.standard_input);
-  EXPECT_EQ(t.standard_input.next_open, nullptr);
-  EXPECT_EQ(t.current_output, &t.standard_output);
-  EXPECT_EQ(t.current_input, &t.standard_input);
-  EXPECT_EQ(t.current_error_channel, &t.standard_error);
-  for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
-    EXPECT_TRUE(c->is_standard);
-    EXPECT_EQ(c->page, 1);
-    EXPECT_EQ(c->line, 1);
-    EXPECT_EQ(c->col, 1);
-    EXPECT_EQ(c->line_length, 0);
-    EXPECT_EQ(c->page_length, 0);
-  }
-  EXPECT_EQ(t.standard_input.mode, file_mode::in_file);
-  EXPECT_EQ(t.standard_output.mode, file_mode::out_file);
-  EXPECT_EQ(t.standard_output.stream, stdout);
-
-  // Nothing was written, so the clean-up writes nothing; it leaves no channel open or current.
+  text_output_state& t = text_output;
+  put_line("Debut");
+  const std::string first_line = on(1);
+  put(t.standard_error, "err");
+  const std::string error_text = on(2);
+  const std::string long_line(5000, 'x');
+  put_line(long_line);
+  for (int n = 0; n < 80; ++n) put_line("");
+  put("   1 - ");
+  const std::string to_input = raised_by([&] { put(t.standard_input, "x"); });
+  const std::string before_cleanup = on(1);
   close_open_channels();
-  EXPECT_EQ(t.open_channels, nullptr);
-  EXPECT_EQ(t.current_output, nullptr);
-  EXPECT_EQ(t.current_input, nullptr);
-  EXPECT_EQ(t.current_error_channel, nullptr);
-  for (const text_channel* c : {&t.standard_input, &t.standard_output, &t.standard_error}) {
-    EXPECT_FALSE(c->is_open);
-    EXPECT_EQ(c->next_open, nullptr);
-  }
+  const std::string out = on(1), err = on(2);
+  const std::string to_output = raised_by([] { put("x"); });
+  const std::string to_error = raised_by([&] { put(t.standard_error, "x"); });
+  std::fputs("after", stdout);
+  const std::string after = on(1);
+  restore();
+
+  const std::string lines = "Debut\n" + long_line + "\n" + std::string(80, '\n');
+  EXPECT_EQ(first_line, "Debut\n");
+  EXPECT_EQ(error_text, "err");
+  EXPECT_EQ(to_input, "ADA.IO_EXCEPTIONS.MODE_ERROR : s-fileio:181");
+  EXPECT_EQ(before_cleanup, lines + "   1 - ");
+  EXPECT_EQ(out, lines + "   1 - \n");
+  EXPECT_EQ(err, "err\n");
+  EXPECT_EQ(to_output, "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
+  EXPECT_EQ(to_error, "ADA.IO_EXCEPTIONS.STATUS_ERROR : s-fileio:179");
+  EXPECT_EQ(after, lines + "   1 - \nafter");
+}
+
+// The clean-up takes standard error before standard output: when standard error's line end
+// fails, standard output's unfinished line is left as it is. With nothing written, the clean-up
+// writes nothing.
+TEST_F(StandardChannels, CleanUpCompletesStandardErrorFirst) {
+  prepare_standard_channels();
+  close_open_channels();
+  const std::string untouched = on(1) + on(2);
+  prepare_standard_channels();
+  put(text_output.standard_error, "e");
+  put("o");
+  faulty_clib::reset({.fail_report_byte = 1});
+  const std::string raised = raised_by(close_open_channels);
+  const std::string out = on(1), err = on(2);
+  restore();
+
+  EXPECT_EQ(untouched, "");
+  EXPECT_EQ(raised, "ADA.IO_EXCEPTIONS.DEVICE_ERROR : a-textio:1110");
+  EXPECT_EQ(out, "o");
+  EXPECT_EQ(err, "e");
 }
 
 }  // namespace

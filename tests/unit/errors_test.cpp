@@ -1,12 +1,16 @@
 #include "runtime/errors.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "error_matchers.h"
 #include "runtime/checks.h"
+#include "runtime/report.h"
+#include "runtime/termination.h"
 
 namespace {
 
@@ -14,15 +18,68 @@ std::string message() {
   return std::string(message_of(errors.current_error));
 }
 
-// The printed name is the first name_length - 1 characters of full_name, whatever follows.
+// How a process ends when the statement raises an error that no region takes, as a run ends:
+// what the report path writes on standard error, and the exit status. The statement runs in a
+// child process whose standard error is a pipe.
+struct ending {
+  std::string err;
+  int status;
+  bool operator==(const ending&) const = default;
+};
+void PrintTo(const ending& e, std::ostream* os) {
+  *os << "status " << e.status << ", standard error \"" << e.err << "\"";
+}
+template <typename F>
+ending unhandled(F&& statement) {
+  std::fflush(nullptr);
+  int ends[2];
+  if (pipe(ends) != 0) return {"no pipe", -1};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 2);
+    close(ends[0]);
+    close(ends[1]);
+    errors.innermost = nullptr;
+    set_unhandled_path(unhandled_exception_terminate);
+    termination = {};  // no end-of-run hook: the report follows at once
+    statement();
+    _exit(99);
+  }
+  close(ends[1]);
+  std::string err;
+  char buffer[256];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {err, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+ending report_of(const std::string& line) {
+  return {"\nraised " + line + "\n", 1};
+}
+
+// The printed name is the first name_length - 1 characters of full_name, whatever follows; each
+// identity's report, for an error without a message, is that name alone.
 TEST(PrintedNames, AreCountedByTheirNameLength) {
   const exception_data made_up = {"ABC.DEF_ERROR", 4};
   EXPECT_EQ(printed_name(made_up), "ABC");
-  // name_length counts the NUL, so every identity prints all of its name.
-  for (const exception_data* id : {&constraint_error, &program_error, &storage_error, &device_error,
-                                   &status_error, &mode_error, &layout_error}) {
-    EXPECT_EQ(static_cast<std::size_t>(id->name_length), std::strlen(id->full_name) + 1)
-        << id->full_name;
+  const struct {
+    const exception_data& id;
+    const char* name;
+  } cases[] = {
+      {constraint_error, "CONSTRAINT_ERROR"},
+      {program_error, "PROGRAM_ERROR"},
+      {storage_error, "STORAGE_ERROR"},
+      {device_error, "ADA.IO_EXCEPTIONS.DEVICE_ERROR"},
+      {status_error, "ADA.IO_EXCEPTIONS.STATUS_ERROR"},
+      {mode_error, "ADA.IO_EXCEPTIONS.MODE_ERROR"},
+      {layout_error, "ADA.IO_EXCEPTIONS.LAYOUT_ERROR"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unhandled([&] { raise_exception(c.id, ""); }), report_of(c.name)) << c.name;
   }
 }
 
@@ -70,7 +127,9 @@ TEST(RaiseException, KeepsTheFirst200Characters) {
   EXPECT_EQ(message(), with_nul);  // bytes, not C strings
 }
 
-TEST(Checks, EntryPointsRaiseTheirKind) {
+// What each check reports when it fails, as a run shows it: its identity, and the location
+// message of the file and line it is given with its own check text, cut as a location message is.
+TEST(Checks, EachReportsItsKindAtItsLocation) {
   const struct {
     void (*entry)(const char*, int);
     const char* report;
@@ -104,7 +163,13 @@ TEST(Checks, EntryPointsRaiseTheirKind) {
       {rcheck_26, "STORAGE_ERROR : f:9 object too large"},
       {rcheck_27, "STORAGE_ERROR : f:9 restriction violation"},
   };
-  for (const auto& c : cases) EXPECT_EQ(raised_by([&] { c.entry("f", 9); }), c.report);
+  for (const auto& c : cases) {
+    EXPECT_EQ(unhandled([&] { c.entry("f", 9); }), report_of(c.report)) << c.report;
+  }
+  // 190 characters of file name and ":44" leave the blank and six characters of the text.
+  const std::string file(190, 'f');
+  EXPECT_EQ(unhandled([&] { rcheck_08(file.c_str(), 44); }),
+            report_of("CONSTRAINT_ERROR : " + file + ":44 overfl"));
 }
 
 // The run-time's chain of handlers: a raise resumes at the innermost region and takes it off the

@@ -3,9 +3,12 @@
 // each conversion lies within Single real's range or is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "error_matchers.h"
 #include "platform/float_mode.h"
@@ -148,6 +151,106 @@ TEST_F(GeneratorBounds, ModulusFlooredAndQuotientTruncatedForEverySign) {
       }
     }
   }
+}
+
+// What a step of a component must give, worked out exactly (every product of two Integers fits
+// 64 bits): the new state, or the line of the check that refuses it.
+struct step_result {
+  std::int64_t state;
+  fails failure;
+};
+step_result exact_step(std::int64_t s, std::int64_t a, std::int64_t b, std::int64_t c) {
+  const auto fits = [](std::int64_t v) { return v >= bottom && v <= top; };
+  std::int64_t t = s / b, m = s % b;
+  if (m != 0 && (m < 0) != (b < 0)) m += b;
+  const std::int64_t p = a * m - a * b;
+  if (!fits(p) || !fits(2 * t) || !fits(p - 2 * t)) return {0, fails::steps};
+  const std::int64_t next = p - 2 * t;
+  if (next >= 0) return {next, fails::none};
+  return fits(next + c) ? step_result{next + c, fails::none} : step_result{0, fails::wrap};
+}
+
+// A step is exact whenever its intermediate results fit Integer, also where a * (s mod b) alone
+// is far past 2^31 (or below -2^31): p = a * (m - b) is what must fit, not its two products.
+// States drawn so that a * m passes 2^31 while |a * (m - b)| is at most 2^31, for either sign of
+// a and of b; the first, 39999 with a = 65536 and b = 40000, steps to -65536.
+TEST_F(GeneratorBounds, StepsAreExactWhereTheMultiplierTimesTheModulusPasses2To31) {
+  struct hostile {
+    std::int32_t s, a, b, c;
+  };
+  std::vector<hostile> cases = {{39999, 65536, 40000, 0}};
+  std::mt19937_64 random(31);
+  const auto in = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  constexpr std::int64_t two_31 = std::int64_t{1} << 31;
+  while (cases.size() < 4000) {
+    const std::int64_t magnitude = in(2, 1 << 16);
+    const std::int64_t k = two_31 / magnitude;  // a * m passes 2^31 for m > k
+    const std::int64_t b = in(k + 2, top);
+    const std::int64_t m = in(std::max(k + 1, b - k), b - 1);  // |a * (m - b)| <= 2^31
+    // s = q * b + m, floored, within Integer; half the time with b and m negated, as a modulus
+    // of negative sign floors to a remainder of its sign.
+    const bool negative_b = in(0, 1) == 1;
+    const std::int64_t q = in((bottom + b) / b, (top - b) / b);
+    const std::int64_t signed_b = negative_b ? -b : b, signed_m = negative_b ? -m : m;
+    const std::int64_t a = in(0, 1) == 1 ? -magnitude : magnitude;
+    cases.push_back({static_cast<std::int32_t>(q * signed_b + signed_m),
+                     static_cast<std::int32_t>(a), static_cast<std::int32_t>(signed_b),
+                     static_cast<std::int32_t>(in(0, top))});
+  }
+  int exact = 0;
+  for (const component& k : components) {
+    for (const hostile& c : cases) {
+      const step_result expected = exact_step(c.s, c.a, c.b, c.c);
+      generator_state g = initial_generator_state();
+      g.*k.s = c.s;
+      g.*k.a = c.a;
+      g.*k.b = c.b;
+      g.*k.c = c.c;
+      const std::string what = std::string(k.name) + " component, s = " + std::to_string(c.s) +
+                               ", a = " + std::to_string(c.a) + ", b = " + std::to_string(c.b) +
+                               ", c = " + std::to_string(c.c);
+      const std::string raised = raised_by([&] { quotient_sum(g); });
+      if (expected.failure == fails::none) {
+        ++exact;
+        ASSERT_EQ(raised, "nothing raised") << what;
+        ASSERT_EQ(g.*k.s, expected.state) << what;
+      } else {
+        ASSERT_EQ(raised,
+                  overflow_at(expected.failure == fails::steps ? k.steps_line : k.wrap_line))
+            << what;
+      }
+    }
+  }
+  // Most of the states step to a result that fits: the sweep is of exact steps.
+  EXPECT_GT(exact, 3 * 3600);
+  EXPECT_EQ(exact_step(39999, 65536, 40000, 0).state, -65536);
+}
+
+// The modulus is added to a negative result only: a step that gives exactly 0 leaves 0. With
+// the program's own constants, p - 2t = a * (m - b) - 2t is 0 for t = a * (m - b) / 2, that is
+// for s = t * b + (m - b) (or t * b when m = 0), for every m whose a * (m - b) is even.
+TEST_F(GeneratorBounds, AStepThatGivesZeroKeepsZero) {
+  int zeros = 0;
+  for (const component& k : components) {
+    const generator_state start = initial_generator_state();
+    const std::int64_t a = start.*k.a, b = start.*k.b;
+    for (std::int64_t m = 0; m < b; ++m) {
+      if ((a * (m - b)) % 2 != 0) continue;
+      const std::int64_t t = a * (m - b) / 2;
+      const auto s = static_cast<std::int32_t>(t * b + (m == 0 ? 0 : m - b));
+      ASSERT_EQ(exact_step(s, a, b, start.*k.c).state, 0) << k.name << ", m = " << m;
+      generator_state g = start;
+      g.*k.s = s;
+      const std::string what = std::string(k.name) + " component from " + std::to_string(s);
+      EXPECT_EQ(raised_by([&] { quotient_sum(g); }), "nothing raised") << what;
+      EXPECT_EQ(g.*k.s, 0) << what;
+      ++zeros;
+    }
+  }
+  // 177 is odd and 171 too: half of randomx's moduli; every one of the others'.
+  EXPECT_EQ(zeros, 88 + 176 + 178);
 }
 
 // With s = 0 and b = 1 the first component becomes -a. Divided by 2^-104, 2^24 - 1 gives the
