@@ -2,6 +2,7 @@
 // codes alone map a fault onto a row of the filter's table: nothing here reads an instruction, so
 // a fault that the kernel reports without its cause takes the row of its signal. (Its
 // floating-point mode is float_mode_generic.cpp.)
+#include "platform/platform.h"
 #include "platform/processor.h"
 
 namespace processor {
@@ -49,7 +50,7 @@ namespace {
 
 void division_by_zero() {
   processor::own_fault(SIGFPE, {fault_code::int_divide_by_zero, 0});
-  raise(SIGFPE);
+  platform::raise_fault_signal(SIGFPE);
 }
 
 }  // namespace

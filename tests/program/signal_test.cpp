@@ -2,14 +2,19 @@
 // set-up that a sandbox refuses: the program as a hostile environment meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -360,18 +365,18 @@ bool listed(const std::string& names, const std::string& mode) {
   return ("\n" + names).find("\n" + mode + "\n") != std::string::npos;
 }
 
-// A fault signal that the program raises on itself, when the pending-signal
-// limit leaves the kernel no room to record its sender (all but kill's), comes
-// without one: it is the program's own all the same, and reported as it is with
-// its sender. So is a zero divisor, where a division helper finds it.
+// A fault signal that the program raises on itself through the run-time, when
+// the pending-signal limit leaves the kernel no room to record its sender (all
+// but kill's), comes without one: it is the program's own all the same, and
+// reported as it is with its sender. So is a zero divisor, where a division
+// helper finds it.
 TEST(OwnSignal, ReportedWhenTheKernelRecordsNoSender) {
   const std::string divide = "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO";
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string unhandled = "PROGRAM_ERROR : unhandled signal";
   const std::pair<const char*, std::string> cases[] = {
-      {"raised_divide", divide}, {"killed_divide", divide},     {"raised_access", access},
-      {"raised_bus", access},    {"raised_illegal", unhandled}, {"raised_trap", unhandled},
-      {"divide", divide},
+      {"raised_divide", divide},     {"raised_access", access},  {"raised_bus", access},
+      {"raised_illegal", unhandled}, {"raised_trap", unhandled}, {"divide", divide},
   };
   const std::string names = listed_fault_cases();
   for (const auto& [mode, line] : cases) {
@@ -404,9 +409,9 @@ TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
   // In a sanitized build the sanitizer's handler would take SIGFPE where the refused one is
   // missing; told to leave it alone, the default action remains, as in the product.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  refused.env_set = {"ALEATAB_REFUSE=sigaction=8",
-                     std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
-                         ":handle_sigfpe=0"};
+  refused.env_set = {
+      "ALEATAB_REFUSE=sigaction=8",
+      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_sigfpe=0"};
   const run_result unhandled = run_program(fixture("refused_setup"), refused);
   expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
 }
@@ -537,6 +542,332 @@ TEST(RefusedProbe, NoneLeftStillTellsEveryPrivilegedInstruction) {
   // hlt, the 28 of the table of privileged instructions (27 in 32-bit mode,
   // without swapgs), and the two at a page's end.
   EXPECT_EQ(privileged_cases, sizeof(void*) == 8 ? 31 : 30);
+}
+
+// How a test sends a signal to a program it holds right after a write: the three calls of
+// subprocess.h, a sigqueue whose record names the program itself as its sender (what
+// rt_sigqueueinfo lets any process of the same user write), and a pidfd.
+enum class sent_by { kill, sigqueue, tgkill, forged_pid, pidfd };
+const char* const sent_by_names[] = {"kill", "sigqueue", "tgkill", "a forged pid", "pidfd"};
+
+int open_pidfd(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+void send_from_here(pid_t pid, int signo, sent_by how) {
+  switch (how) {
+    case sent_by::kill:
+      send_signal(pid, signo, sender::kill);
+      break;
+    case sent_by::sigqueue:
+      send_signal(pid, signo, sender::sigqueue);
+      break;
+    case sent_by::tgkill:
+      send_signal(pid, signo, sender::tgkill);
+      break;
+    case sent_by::forged_pid: {
+      siginfo_t info = {};
+      info.si_signo = signo;
+      info.si_code = SI_QUEUE;
+      info.si_pid = pid;
+      info.si_uid = getuid();
+      syscall(SYS_rt_sigqueueinfo, pid, signo, &info);
+      break;
+    }
+    case sent_by::pidfd: {
+      const int fd = open_pidfd(pid);
+      syscall(SYS_pidfd_send_signal, fd, signo, nullptr, 0);
+      close(fd);
+      break;
+    }
+  }
+}
+
+// A run of the fixture signal_after_write, stopped right after write `write` of standard output
+// (from 1), where it does `then` with signal `signo` (see the fixture). For "wait" the test
+// sends the signal `how` there, once, or as a storm from several threads until the program has
+// ended; the program is then let go on.
+struct stopped_run_options {
+  int write;
+  const char* then;
+  int signo;
+  sent_by how = sent_by::kill;
+  bool storm = false;
+  long long sigpending_limit = -1;  // RLIMIT_SIGPENDING, or -1 for the test's own
+  // The program in a process-id namespace of its own, below a small init, and the signal sent
+  // from this one, its ancestor's, where the sender has no id.
+  bool own_namespace = false;
+};
+
+struct stopped_run {
+  run_result r;
+  bool skipped = false;  // no process-id namespace to be had
+};
+
+// Moves each descriptor to its place in the child, whatever numbers the pipes were given, and
+// closes the pipes' descriptors as they were: the program's init in a namespace of its own, which
+// does not exec, would hold the test's ends open too.
+void place_descriptors(const std::vector<std::pair<int, int>>& moves,
+                       const std::vector<int>& pipes) {
+  std::vector<std::pair<int, int>> high;
+  for (const auto& [from, to] : moves) high.push_back({fcntl(from, F_DUPFD_CLOEXEC, 100), to});
+  for (int fd : pipes) close(fd);
+  for (const auto& [from, to] : high) dup2(from, to);
+}
+
+std::string children_of(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::string first;
+  file >> first;
+  return first;
+}
+
+void storm(int fd, int signo, bool queued, const std::atomic<bool>& stop) {
+  siginfo_t info = {};
+  info.si_signo = signo;
+  info.si_code = SI_QUEUE;
+  info.si_uid = getuid();
+  while (!stop.load() &&
+         syscall(SYS_pidfd_send_signal, fd, signo, queued ? &info : nullptr, 0) == 0) {
+  }
+}
+
+stopped_run run_stopped(const stopped_run_options& o) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.push_back(*e);
+  env_strings.push_back("ALEATAB_AFTER_WRITE=" + std::to_string(o.write));
+  env_strings.push_back(std::string("ALEATAB_THEN=") + o.then);
+  env_strings.push_back("ALEATAB_SIGNAL=" + std::to_string(o.signo));
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> strings = command_line(fixture("signal_after_write"));
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int out[2], err[2], announce[2], go_on[2], status[2];
+  for (int* p : {out, err, announce, go_on, status}) {
+    if (pipe2(p, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (o.sigpending_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(o.sigpending_limit),
+                            static_cast<rlim_t>(o.sigpending_limit)};
+      if (setrlimit(RLIMIT_SIGPENDING, &limit) != 0) _exit(125);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    place_descriptors(
+        {{open("/dev/null", O_RDONLY), 0},
+         {out[1], 1},
+         {err[1], 2},
+         {announce[1], 3},
+         {go_on[0], 4}},
+        {out[0], out[1], err[0], err[1], announce[0], announce[1], go_on[0], go_on[1], status[0]});
+    if (o.own_namespace) {
+      if (unshare(CLONE_NEWPID) != 0) _exit(77);
+      const pid_t init = fork();
+      if (init == 0) {
+        const pid_t program_pid = fork();
+        if (program_pid == 0) {
+          execve(argv[0], argv.data(), envp.data());
+          _exit(127);
+        }
+        int wait_status = 0;
+        waitpid(program_pid, &wait_status, 0);
+        if (write(status[1], &wait_status, sizeof wait_status) != sizeof wait_status) _exit(1);
+        _exit(0);
+      }
+      int init_status = 0;
+      waitpid(init, &init_status, 0);
+      _exit(0);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  close(announce[1]);
+  close(go_on[0]);
+  close(status[1]);
+
+  stopped_run s;
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> senders;
+  int pidfd = -1;
+  pid_t program_pid = child;
+  pollfd ready = {announce[0], POLLIN, 0};
+  char byte;
+  if (std::strcmp(o.then, "wait") == 0 && poll(&ready, 1, 10000) == 1 &&
+      read(announce[0], &byte, 1) == 1) {
+    if (o.own_namespace) program_pid = std::stoi(children_of(std::stoi(children_of(child))));
+    if (o.storm) {
+      pidfd = open_pidfd(program_pid);
+      for (int k = 0; k < 4; ++k) {
+        senders.emplace_back(storm, pidfd, o.signo, o.how == sent_by::sigqueue, std::cref(stop));
+      }
+    } else {
+      send_from_here(program_pid, o.signo, o.how);
+    }
+  }
+  // A storm goes on until the program has ended: it is let go on only once it has.
+  if (!o.storm) close(go_on[1]);
+  close(announce[0]);
+
+  // The output is far smaller than a pipe holds: it is read once the run has ended.
+  const int child_fd = open_pidfd(child);
+  pollfd ended = {child_fd, POLLIN, 0};
+  s.r.hung = poll(&ended, 1, 20000) != 1;
+  close(child_fd);
+  if (s.r.hung) {
+    kill(program_pid, SIGKILL);
+    kill(child, SIGKILL);
+  }
+  if (o.storm) close(go_on[1]);
+  s.r.out = drain(out[0]);
+  s.r.err = drain(err[0]);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  stop = true;
+  for (std::thread& t : senders) t.join();
+  if (pidfd >= 0) close(pidfd);
+  if (o.own_namespace) {
+    s.skipped = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 77;
+    if (read(status[0], &wait_status, sizeof wait_status) != sizeof wait_status) wait_status = 0;
+  }
+  close(status[0]);
+  s.r.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  s.r.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  return s;
+}
+
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// The writes of a normal run, the first `k` of them.
+std::string first_writes(int k) {
+  return written_before(k + 1);
+}
+
+// A fault signal that the program did not raise ends it by that signal, wherever its sender is,
+// whatever the kernel recorded of it: at the pending-signal limit none but kill's, and a forged
+// one as readily as the true one. Sent right after a write, before the channel has its result,
+// it leaves exactly what the writes so far wrote: no report, no line end of a completion.
+TEST(SentSignal, RightAfterAWriteEndsTheRunWhateverItsSender) {
+  for (int signo : fault_signals) {
+    for (sent_by how :
+         {sent_by::kill, sent_by::sigqueue, sent_by::tgkill, sent_by::forged_pid, sent_by::pidfd}) {
+      for (long long limit : {-1LL, 0LL}) {
+        // After a row's number, in the middle of its line; after a row's line end.
+        for (int k : {2, 9}) {
+          stopped_run_options o = {k, "wait", signo};
+          o.how = how;
+          o.sigpending_limit = limit;
+          const run_result r = run_stopped(o).r;
+          expect_ended_by(r, signo, first_writes(k),
+                          std::string(strsignal(signo)) + " by " +
+                              sent_by_names[static_cast<int>(how)] + ", limit " +
+                              std::to_string(limit) + ", after write " + std::to_string(k));
+        }
+      }
+    }
+  }
+}
+
+// From an ancestor's process-id namespace (a container's supervisor), the kernel gives the
+// sender's id as 0: the program in a namespace of its own ends by the signal all the same.
+TEST(SentSignal, FromAnAncestorsNamespaceEndsTheRun) {
+  for (int signo : fault_signals) {
+    for (sent_by how : {sent_by::kill, sent_by::sigqueue, sent_by::pidfd}) {
+      stopped_run_options o = {3, "wait", signo};
+      o.how = how;
+      o.own_namespace = true;
+      const stopped_run s = run_stopped(o);
+      if (s.skipped) GTEST_SKIP() << "no process-id namespace can be made here (unshare refused)";
+      expect_ended_by(s.r, signo, first_writes(3),
+                      std::string(strsignal(signo)) + " by " +
+                          sent_by_names[static_cast<int>(how)] + " from the parent namespace");
+    }
+  }
+}
+
+// A storm of one fault signal, sent by four threads as fast as they can, ends the run by that
+// signal: the handler blocks the fault signals, so that none nests on the fault stack.
+TEST(SentSignal, AStormEndsTheRunByItsSignal) {
+  for (int signo : fault_signals) {
+    for (sent_by how : {sent_by::kill, sent_by::sigqueue}) {
+      for (long long limit : {-1LL, 0LL}) {
+        stopped_run_options o = {5, "wait", signo};
+        o.how = how;
+        o.storm = true;
+        o.sigpending_limit = limit;
+        expect_ended_by(run_stopped(o).r, signo, first_writes(5),
+                        std::string("a storm of ") + strsignal(signo) + " by " +
+                            (how == sent_by::kill ? "kill" : "sigqueue") + ", limit " +
+                            std::to_string(limit));
+      }
+    }
+  }
+}
+
+// A fault signal raised by code that does not go through the run-time's raise, or sent by the
+// process to itself with kill, is no fault the program knows of: it ends the run by the signal.
+TEST(SentSignal, ARaiseTheRunTimeDidNotRecordEndsTheRun) {
+  for (int signo : fault_signals) {
+    for (const char* then : {"bare_raise", "kill_self"}) {
+      for (long long limit : {-1LL, 0LL}) {
+        stopped_run_options o = {6, then, signo};
+        o.sigpending_limit = limit;
+        expect_ended_by(
+            run_stopped(o).r, signo, first_writes(6),
+            std::string(strsignal(signo)) + " by " + then + ", limit " + std::to_string(limit));
+      }
+    }
+  }
+}
+
+// What the completion adds after a fault that the program takes for its own, right after write
+// k returned and before the channel had its result: a line end where that write left the line
+// unfinished, none where it ended one.
+std::string completed_after(int k) {
+  const std::string out = first_writes(k);
+  return out.back() == '\n' ? out : out + "\n";
+}
+
+// The program's own fault right after any write: the completion finds the line as the device
+// has it, and gives an unfinished line exactly one line end.
+TEST(OwnSignal, RightAfterAWriteTheCompletionAddsOneLineEndToAnUnfinishedLine) {
+  const int writes = static_cast<int>(normal_writes().size());
+  for (int k = 1; k <= writes; ++k) {
+    const run_result r = run_stopped({k, "fault", 0}).r;
+    expect_run(r, {completed_after(k), report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"), 1},
+               "a fault after write " + std::to_string(k));
+  }
+}
+
+// The run-time's own raise is the program's fault, reported, even where the kernel records no
+// sender for it (the pending-signal limit at 0): with the line end of an unfinished line.
+TEST(OwnSignal, TheRunTimesRaiseIsReportedAtThePendingLimit) {
+  const std::pair<int, std::string> cases[] = {
+      {SIGFPE, "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {SIGSEGV, "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {SIGBUS, "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {SIGILL, "PROGRAM_ERROR : unhandled signal"},
+      {SIGTRAP, "PROGRAM_ERROR : unhandled signal"},
+  };
+  for (const auto& [signo, line] : cases) {
+    for (long long limit : {-1LL, 0LL}) {
+      for (int k : {1, 2, 5, 82}) {
+        stopped_run_options o = {k, "raise", signo};
+        o.sigpending_limit = limit;
+        expect_run(run_stopped(o).r, {completed_after(k), report(line), 1},
+                   std::string(strsignal(signo)) + " raised after write " + std::to_string(k) +
+                       ", limit " + std::to_string(limit));
+      }
+    }
+  }
 }
 
 }  // namespace
