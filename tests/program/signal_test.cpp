@@ -6,8 +6,10 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +246,25 @@ TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
     EXPECT_EQ(r.slow, full.substr(0, room)) << room;
     EXPECT_EQ(r.other, "   7 - \n") << room;
     EXPECT_EQ(r.signal, SIGSEGV) << room;
+  }
+}
+
+// The run-time's own raise is taken once: a signal of the same kind that another process sends
+// while the raise's report is being written is that process's, and ends the run.
+TEST(SentSignal, AfterTheRunTimesOwnRaiseTheSameSignalSentIsAnothers) {
+  const std::pair<const char*, int> raises[] = {{"raised_divide", SIGFPE},
+                                                {"raised_access", SIGSEGV}};
+  for (const auto& [mode, signo] : raises) {
+    const std::string full =
+        report(signo == SIGFPE ? "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"
+                               : "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION");
+    const std::size_t room = 9;
+    const blocked_run r =
+        run_blocked(fixture("fault_cases"), {mode}, 2, room, room, signo, sender::kill);
+    EXPECT_FALSE(r.hung) << mode;
+    EXPECT_EQ(r.slow, full.substr(0, room)) << mode;
+    EXPECT_EQ(r.other, "   1 - \n") << mode;
+    EXPECT_EQ(r.signal, signo) << mode;
   }
 }
 
@@ -867,6 +888,182 @@ TEST(OwnSignal, TheRunTimesRaiseIsReportedAtThePendingLimit) {
                        ", limit " + std::to_string(limit));
       }
     }
+  }
+}
+
+// A run of signal_after_write that sends itself `signo` with kill after write 3, traced: at the
+// entry of the call that gives the signal its default action again (an rt_sigaction whose handler
+// is SIG_DFL), the signals the program then blocks are read, and the call is refused with EPERM
+// when `refuse_reset`. The trace needs the processor's registers: x86 alone.
+struct traced_run {
+  run_result r = {};
+  bool reset_reached = false;
+  std::uint64_t blocked_at_reset = 0;  // /proc's SigBlk there
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+using registers = user_regs_struct;
+void get_registers(pid_t pid, registers& regs) {
+  ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+}
+void set_registers(pid_t pid, registers& regs) {
+  ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+}
+#else
+struct registers {};
+void get_registers(pid_t, registers&) {}
+void set_registers(pid_t, registers&) {}
+#endif
+#if defined(__x86_64__)
+constexpr bool can_trace = true;
+long call_number(const user_regs_struct& regs) {
+  return static_cast<long>(regs.orig_rax);
+}
+void skip_call(user_regs_struct& regs) {
+  regs.orig_rax = ~0ull;
+}
+void set_result(user_regs_struct& regs, long result) {
+  regs.rax = static_cast<unsigned long long>(result);
+}
+unsigned long second_argument(const user_regs_struct& regs) {
+  return regs.rsi;
+}
+#elif defined(__i386__)
+constexpr bool can_trace = true;
+long call_number(const user_regs_struct& regs) {
+  return regs.orig_eax;
+}
+void skip_call(user_regs_struct& regs) {
+  regs.orig_eax = -1;
+}
+void set_result(user_regs_struct& regs, long result) {
+  regs.eax = result;
+}
+unsigned long second_argument(const user_regs_struct& regs) {
+  return static_cast<unsigned long>(regs.ecx);
+}
+#else
+constexpr bool can_trace = false;
+long call_number(const registers&) {
+  return -1;
+}
+void skip_call(registers&) {}
+void set_result(registers&, long) {}
+unsigned long second_argument(const registers&) {
+  return 0;
+}
+#endif
+
+std::uint64_t blocked_signals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+traced_run run_traced(int signo, bool refuse_reset) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.push_back(*e);
+  for (const char* v : {"ALEATAB_AFTER_WRITE=3", "ALEATAB_THEN=kill_self"})
+    env_strings.push_back(v);
+  env_strings.push_back("ALEATAB_SIGNAL=" + std::to_string(signo));
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = fixture("signal_after_write");
+  char* argv[] = {path.data(), nullptr};
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    dup2(out[1], 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    raise(SIGSTOP);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  traced_run t;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+  bool in_call = false;
+  bool refusing = false;
+  int deliver = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      registers regs;
+      get_registers(pid, regs);
+      if (!in_call && call_number(regs) == SYS_rt_sigaction) {
+        errno = 0;
+        const long handler =
+            ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(second_argument(regs)), nullptr);
+        if (errno == 0 && second_argument(regs) != 0 && handler == 0) {
+          t.reset_reached = true;
+          t.blocked_at_reset = blocked_signals(pid);
+          if (refuse_reset) {
+            skip_call(regs);
+            set_registers(pid, regs);
+            refusing = true;
+          }
+        }
+      } else if (in_call && refusing) {
+        set_result(regs, -EPERM);
+        set_registers(pid, regs);
+        refusing = false;
+      }
+      in_call = !in_call;
+    } else if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
+      in_call = true;  // the exit of execve follows
+    } else if (WSTOPSIG(status) != SIGSTOP) {
+      deliver = WSTOPSIG(status);
+    }
+  }
+  t.r.out = drain(out[0]);
+  t.r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  t.r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return t;
+}
+
+std::uint64_t signal_bit(int signo) {
+  return std::uint64_t{1} << (signo - 1);
+}
+
+// While the handler runs on a sent signal, every fault signal is blocked: a storm of any of them
+// waits instead of nesting on the fault stack, and the run ends by the signal that came first.
+TEST(SentSignal, TheHandlerBlocksTheFaultSignalsUntilTheRunEnds) {
+  if (!can_trace) GTEST_SKIP() << "the trace reads x86 registers";
+  std::uint64_t all = 0;
+  for (int signo : fault_signals) all |= signal_bit(signo);
+  for (int signo : fault_signals) {
+    const traced_run t = run_traced(signo, false);
+    const std::string what = strsignal(signo);
+    EXPECT_TRUE(t.reset_reached) << what;
+    EXPECT_EQ(t.blocked_at_reset & all, all) << what;
+    EXPECT_EQ(t.r.out, first_writes(3)) << what;
+    EXPECT_EQ(t.r.signal, signo) << what;
+  }
+}
+
+// Where a sandbox refuses to give a sent signal its default action again, the program makes the
+// processor raise that signal while it is blocked, which the kernel ends by the signal whatever
+// the handler: on x86 there is an instruction for each.
+TEST(SentSignal, EndsByItsSignalWhereTheResetIsRefused) {
+  if (!can_trace) GTEST_SKIP() << "the trace reads x86 registers";
+  for (int signo : fault_signals) {
+    const traced_run t = run_traced(signo, true);
+    const std::string what = strsignal(signo);
+    EXPECT_TRUE(t.reset_reached) << what;
+    EXPECT_EQ(t.r.out, first_writes(3)) << what;
+    EXPECT_EQ(t.r.exit_status, -1) << what;
+    EXPECT_EQ(t.r.signal, signo) << what;
   }
 }
 
