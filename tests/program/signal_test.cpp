@@ -2,6 +2,7 @@
 // set-up that a sandbox refuses: the program as a hostile environment meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/perf_event.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -571,6 +572,20 @@ TEST(RefusedProbe, NoneLeftStillTellsEveryPrivilegedInstruction) {
 enum class sent_by { kill, sigqueue, tgkill, forged_pid, pidfd };
 const char* const sent_by_names[] = {"kill", "sigqueue", "tgkill", "a forged pid", "pidfd"};
 
+// A performance event that this process attaches to `pid`, which traps (SIGTRAP, TRAP_PERF) after
+// every 100 microseconds that the program runs; -1 where the kernel refuses it.
+int attach_trapping_event(pid_t pid) {
+  perf_event_attr attr = {};
+  attr.size = sizeof attr;
+  attr.type = PERF_TYPE_SOFTWARE;
+  attr.config = PERF_COUNT_SW_TASK_CLOCK;
+  attr.sample_period = 100000;
+  attr.sigtrap = 1;
+  attr.remove_on_exec = 1;
+  attr.exclude_kernel = 1;
+  return static_cast<int>(syscall(SYS_perf_event_open, &attr, pid, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
 int open_pidfd(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
@@ -622,7 +637,7 @@ struct stopped_run_options {
 
 struct stopped_run {
   run_result r;
-  bool skipped = false;  // no process-id namespace to be had
+  bool skipped = false;  // no process-id namespace to be had, or no performance event
 };
 
 // Moves each descriptor to its place in the child, whatever numbers the pipes were given, and
@@ -722,6 +737,15 @@ stopped_run run_stopped(const stopped_run_options& o) {
   pid_t program_pid = child;
   pollfd ready = {announce[0], POLLIN, 0};
   char byte;
+  int event = -1;
+  if (std::strcmp(o.then, "spin") == 0 && poll(&ready, 1, 10000) == 1 &&
+      read(announce[0], &byte, 1) == 1) {
+    event = attach_trapping_event(program_pid);
+    if (event < 0) {
+      s.skipped = true;
+      kill(program_pid, SIGKILL);
+    }
+  }
   if (std::strcmp(o.then, "wait") == 0 && poll(&ready, 1, 10000) == 1 &&
       read(announce[0], &byte, 1) == 1) {
     if (o.own_namespace) program_pid = std::stoi(children_of(std::stoi(children_of(child))));
@@ -755,6 +779,7 @@ stopped_run run_stopped(const stopped_run_options& o) {
   stop = true;
   for (std::thread& t : senders) t.join();
   if (pidfd >= 0) close(pidfd);
+  if (event >= 0) close(event);
   if (o.own_namespace) {
     s.skipped = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 77;
     if (read(status[0], &wait_status, sizeof wait_status) != sizeof wait_status) wait_status = 0;
@@ -831,6 +856,14 @@ TEST(SentSignal, AStormEndsTheRunByItsSignal) {
       }
     }
   }
+}
+
+// A trap of a performance event that another process attached to the program is that process's:
+// the kernel gives it a code of its own, but for no instruction of the program.
+TEST(SentSignal, APerformanceEventsTrapEndsTheRun) {
+  const stopped_run s = run_stopped({4, "spin", SIGTRAP});
+  if (s.skipped) GTEST_SKIP() << "the kernel attaches no trapping performance event here";
+  expect_ended_by(s.r, SIGTRAP, first_writes(4), "a performance event's trap");
 }
 
 // A fault signal raised by code that does not go through the run-time's raise, or sent by the
