@@ -9,9 +9,9 @@
 // with or without the sender the kernel had room to record, with a forged one) is another's, and
 // ends the program by that signal's default action while the fault signals are still blocked: a
 // storm of it nests no frame on the fault stack. For its own fault the handler gives back the
-// signal mask of the code it interrupted (the one system call a fault adds), translates the
-// fault and calls the filter (error_handler, runtime/fault_filter.cpp), which maps it to an error
-// and raises it with raise_from_signal_handler: the raise jumps out of the handler to the
+// signal mask of the code it interrupted (the one system call each fault taken adds), translates
+// the fault and calls the filter (error_handler, runtime/fault_filter.cpp), which maps it to an
+// error and raises it with raise_from_signal_handler: the raise jumps out of the handler to the
 // innermost handler region of the run-time's chain (runtime/errors.h), on that region's own
 // stack, and the handler is gone, the interrupted code's mask in force. The region's handler runs
 // the rest as it does for any raised error: the end-of-run completion's own rule, or the report
