@@ -704,7 +704,8 @@ stopped_run run_stopped(const stopped_run_options& o) {
          {go_on[0], 4}},
         {out[0], out[1], err[0], err[1], announce[0], announce[1], go_on[0], go_on[1], status[0]});
     if (o.own_namespace) {
-      if (unshare(CLONE_NEWPID) != 0) _exit(77);
+      // Without root, a user namespace of its own first, where the kernel allows one.
+      if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) _exit(77);
       const pid_t init = fork();
       if (init == 0) {
         const pid_t program_pid = fork();
@@ -831,7 +832,10 @@ TEST(SentSignal, FromAnAncestorsNamespaceEndsTheRun) {
       o.how = how;
       o.own_namespace = true;
       const stopped_run s = run_stopped(o);
-      if (s.skipped) GTEST_SKIP() << "no process-id namespace can be made here (unshare refused)";
+      if (s.skipped) {
+        GTEST_SKIP() << "no process-id namespace can be made here: unshare refused it, and a "
+                        "user namespace to make it in";
+      }
       expect_ended_by(s.r, signo, first_writes(3),
                       std::string(strsignal(signo)) + " by " +
                           sent_by_names[static_cast<int>(how)] + " from the parent namespace");
