@@ -33,7 +33,6 @@ enum { prot_none = 0, prot_read_write = 3, map_private_anonymous = 0x22, map_fix
 #define SA_SIGINFO 4ul
 #define SA_RESTORER 0x04000000ul
 #define SA_ONSTACK 0x08000000ul
-#define SA_NODEFER 0x40000000ul
 
 /* The kernel's sigaction, as rt_sigaction takes it, and its 64-bit signal set. */
 struct kernel_sigaction {
@@ -113,12 +112,14 @@ static long floor_main(void) {
   const struct alternate_stack stack = {fault_stack, 0, sizeof fault_stack};
   raw_syscall3(sys_sigaltstack, (long)&stack, 0, 0);
   unblock(SIGNAL_BIT(33) | SIGNAL_BIT(34));
+  const unsigned long fault_signals = SIGNAL_BIT(sig_ill) | SIGNAL_BIT(sig_trap) |
+                                      SIGNAL_BIT(sig_bus) | SIGNAL_BIT(sig_fpe) |
+                                      SIGNAL_BIT(sig_segv);
   const struct kernel_sigaction filter = {
-      fault_handler, SA_RESTORER | SA_ONSTACK | SA_NODEFER | SA_SIGINFO, floor_restore_rt, {0}};
+      fault_handler, SA_RESTORER | SA_ONSTACK | SA_SIGINFO, floor_restore_rt, {fault_signals}};
   const int faults[] = {sig_segv, sig_bus, sig_fpe, sig_ill, sig_trap};
   for (size_t k = 0; k < sizeof faults / sizeof faults[0]; ++k) set_action(faults[k], &filter);
-  unblock(SIGNAL_BIT(sig_ill) | SIGNAL_BIT(sig_trap) | SIGNAL_BIT(sig_bus) | SIGNAL_BIT(sig_fpe) |
-          SIGNAL_BIT(sig_segv));
+  unblock(fault_signals);
   const long heap = raw_syscall3(sys_brk, 0, 0, 0);
   raw_syscall3(sys_brk, heap + 8192, 0, 0);
   map(heap, 4096, prot_none, map_private_anonymous | map_fixed);

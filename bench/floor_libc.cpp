@@ -37,15 +37,13 @@ int main() {
   sigaltstack(&stack, nullptr);
   struct sigaction filter = {};
   filter.sa_sigaction = on_fault;
-  filter.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
-  sigemptyset(&filter.sa_mask);
+  filter.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigset_t taken;
   sigemptyset(&taken);
   const int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
-  for (int signo : faults) {
-    sigaction(signo, &filter, nullptr);
-    sigaddset(&taken, signo);
-  }
+  for (int signo : faults) sigaddset(&taken, signo);
+  filter.sa_mask = taken;
+  for (int signo : faults) sigaction(signo, &filter, nullptr);
   sigprocmask(SIG_UNBLOCK, &taken, nullptr);
 
   // The run-time's first allocation, 24 bytes, under the limit it reads first; the release and

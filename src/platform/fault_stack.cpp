@@ -6,8 +6,10 @@
 // of its pages holds anything else, and a run that takes no fault touches none of them.
 //
 // Only the fault handler and the filter run here, one signal frame at a time but for the probe's
-// own fault and the few nested faults that the handler lets through before it ends the run: the
-// raise jumps back to the stack of the handler region, and the report path runs there. So the
+// own fault and the few nested faults that the handler lets through before it ends the run (it
+// blocks the fault signals until it knows the fault is the program's, so that a storm of sent
+// ones nests nothing): the raise jumps back to the stack of the handler region, and the report
+// path runs there. So the
 // stack is a few signal frames deep, not the report path's depth, and it stays small: all of it
 // counts against an address-space or data-size limit from the moment the program is loaded.
 #include "platform/fault_stack.h"

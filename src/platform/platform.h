@@ -32,4 +32,11 @@ bool readable(std::uintptr_t address);
 // The usable size of a block obtained from the C library's malloc.
 std::size_t block_size(void* block);
 
+// Where faults arrive as signals (Linux): raises the fault signal `signo` on the program itself,
+// recorded as the program's own, so that the filter takes it for a fault of the program. Every
+// raise of a fault signal by the run-time goes through here: the kernel's account of a signal's
+// sender cannot tell it from one that another process sends, which ends the program by the
+// signal. Returns when the signal is not taken (blocked, or its handler refused).
+void raise_fault_signal(int signo);
+
 }  // namespace platform

@@ -2,21 +2,29 @@
 // the processor's own table (processor.h), into the fault codes of the system's original platform.
 //
 // The fault path starts here, and runs so. A fault signal reaches on_fault on the fault stack,
-// with the signal mask of the code it interrupted. on_fault translates it and calls the filter
-// (error_handler, runtime/fault_filter.cpp), which maps it to an error and raises it with
-// raise_from_signal_handler: the raise jumps out of the handler to the innermost handler region
-// of the run-time's chain (runtime/errors.h), on that region's own stack, and the handler is
-// gone. The region's handler runs the rest as it does for any raised error: the end-of-run
-// completion's own rule, or the report path (unhandled_exception_terminate: completion, report,
-// end of the run, without the C library's exit processing after a fault). Four guards stop the
-// re-entries that a fault inside this path would make, each where its re-entry arrives: the
-// probe's flag (`posix.probing`, here) sends a fault of the probe's own read back to the probe
-// instead of to the filter; the count of faults taken (`posix.faults_taken`, here) ends the run
-// at once with status 1 when faults recur in their own handling before any raise leaves the
-// handler; the filter's `recurse` turns a fault while the filter probes the page above an address
-// into an access violation; and the report's begun flag (report.cpp) ends the run at once with
-// status 1 when a fault arrives while the report is written or in the exit processing after it,
-// where no region is active and the raise goes straight to the report path.
+// with every fault signal blocked. on_fault first tells whose the signal is: the program's own
+// only when the kernel delivered it for an instruction (a fault code of its own, above 0), or
+// when the program raised it through raise_fault_signal, which records the raise before making
+// it. Anything else (kill, sigqueue, tgkill, pidfd_send_signal, from any process-id namespace,
+// with or without the sender the kernel had room to record, with a forged one) is another's, and
+// ends the program by that signal's default action while the fault signals are still blocked: a
+// storm of it nests no frame on the fault stack. For its own fault the handler gives back the
+// signal mask of the code it interrupted (the one system call each fault taken adds), translates
+// the fault and calls the filter (error_handler, runtime/fault_filter.cpp), which maps it to an
+// error and raises it with raise_from_signal_handler: the raise jumps out of the handler to the
+// innermost handler region of the run-time's chain (runtime/errors.h), on that region's own
+// stack, and the handler is gone, the interrupted code's mask in force. The region's handler runs
+// the rest as it does for any raised error: the end-of-run completion's own rule, or the report
+// path (unhandled_exception_terminate: completion, report, end of the run, without the C
+// library's exit processing after a fault). Four guards stop the re-entries that a fault inside
+// this path would make, each where its re-entry arrives: the probe's flag (`posix.probing`, here)
+// sends a fault of the probe's own read back to the probe instead of to the filter; the count of
+// faults taken (`posix.faults_taken`, here) ends the run at once with status 1 when faults recur
+// in their own handling before any raise leaves the handler; the filter's `recurse` turns a fault
+// while the filter probes the page above an address into an access violation; and the report's
+// begun flag (report.cpp) ends the run at once with status 1 when a fault arrives while the
+// report is written or in the exit processing after it, where no region is active and the raise
+// goes straight to the report path.
 #include <fcntl.h>
 #include <malloc.h>
 #include <setjmp.h>
@@ -63,22 +71,26 @@ struct posix_state {
   fault_filter installed_filter;
   int faults_taken;
   // The probe that needs nothing a sandbox can take away: the byte is read, and a fault of that
-  // read comes back to the handler, which the fault signals reach again as they are not deferred,
-  // and which returns to the probe instead of taking it for a fault of the program. Only when
-  // SIGSEGV and SIGBUS both reach the handler; otherwise the probes through the kernel answer.
+  // read comes back to the handler, which the fault signals reach again once the handler has
+  // given back the interrupted code's mask, and which returns to the probe instead of taking it for
+  // a fault of the program. Only when SIGSEGV and SIGBUS both reach the handler; otherwise the
+  // probes through the kernel answer.
   bool probe_by_reading;
   volatile std::sig_atomic_t probing;
   sigjmp_buf probe_recovery;
-  // Set while the fault signals are unblocked at installation: what they deliver then was pending
-  // before the program ran (sent, and left blocked across exec), and was never raised by it.
-  volatile std::sig_atomic_t unblocking;
+  // The fault signal that raise_fault_signal is raising, until the handler takes it; 0 otherwise.
+  // The kernel's record of a sender cannot tell the program's own raise: at the pending-signal
+  // limit it records none, from an ancestor's process-id namespace the sender has no id here, and
+  // another process may give any id it likes.
+  volatile std::sig_atomic_t raising;
 };
 posix_state posix = {};
 
 // Not instrumented: the byte may lie in what a sanitizer keeps for itself, such as a redzone of
 // the stack.
 [[gnu::no_sanitize_address]] bool readable_by_reading(std::uintptr_t address) {
-  // The signal mask is left alone: the handler runs with the mask of the code it interrupted.
+  // The signal mask is left alone: by the time the filter probes, the handler has given back the
+  // mask of the code it interrupted, and a fault of the read reaches the handler again.
   if (sigsetjmp(posix.probe_recovery, 0) != 0) {
     posix.probing = 0;
     return false;
@@ -164,50 +176,69 @@ fault_record translate(std::span<const processor::signal_row> rows, const siginf
   return {no_counterpart, 0};
 }
 
-// A signal that another process sent is no fault of the program: it ends the program as the
+// The code the kernel gives a trap of a performance event that asked for one (TRAP_PERF), which
+// not every C library's headers name. The program opens no such event, and none survives exec:
+// the event is another process's, and so is its trap.
+constexpr int trap_of_a_perf_event = 6;
+
+// Whether the kernel delivered the signal for an instruction of the program: its own codes are
+// above 0, a sender's (SI_USER, SI_QUEUE, SI_TKILL and the rest) are not.
+bool delivered_for_an_instruction(const siginfo_t& info) {
+  return info.si_code > 0 && !(info.si_signo == SIGTRAP && info.si_code == trap_of_a_perf_event);
+}
+
+// A signal that is not the program's own is no fault of the program: it ends the program as the
 // signal's default action does, as every signal the program does not take, and nothing is
-// reported. The C library call it interrupted is never entered again.
+// reported. The C library call it interrupted is never entered again. The handler blocks the
+// fault signals, and they stay blocked here, so that more of them, however many are sent, wait
+// instead of nesting on the fault stack.
 [[noreturn]] void end_by_default_action(int signo) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   if (sigaction(signo, &action, nullptr) == 0) {
-    // The handler does not block its own signal, so it is delivered at once.
+    // Blocked, the raised signal waits, and unblocking it delivers it at once.
     raise(signo);
-    // Refused (raise needs the process's and the thread's ids, and tgkill): a fault of the same
-    // signal, which needs no call at all. Returning from the handler would not do: a sent signal
-    // is gone once delivered, and the interrupted code would run on.
-    if (signo == SIGSEGV) read_unmapped_page();
-    processor::fault_as(signo);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signo);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
   }
-  // Should the default action be refused, or no instruction raise the signal: the status a shell
-  // shows for a death by the signal.
+  // Refused (the reset, raise's ids and tgkill, or the unblocking): a fault of the same signal,
+  // which needs no call at all. The kernel gives a fault whose signal is blocked its default
+  // action, whatever the handler, so this ends the program by the signal even where the reset was
+  // refused. Returning from the handler would not do: a sent signal is gone once delivered, and
+  // the interrupted code would run on.
+  if (signo == SIGSEGV) read_unmapped_page();
+  processor::fault_as(signo);
+  // No instruction raises the signal on this processor: the status a shell shows for a death by
+  // the signal.
   _exit(128 + signo);
-}
-
-// Whether a signal that a process sent (not the kernel, for a fault) came from another process.
-// Exec keeps the process id, so a signal left pending across it names the program as its sender:
-// it is told apart by being delivered while the installation unblocks it. A signal whose sender
-// the kernel had no room to record (the pending-signal limit reached) arrives with kill's code and
-// sender 0, which is no process's id; the program's own raise is among those, and is reported.
-// (A kill from an ancestor's process-id namespace, whose sender has no id here, looks the same
-// and is reported too; that namespace's other calls keep their codes.)
-bool sent_by_another(const siginfo_t& info) {
-  if (posix.unblocking != 0) return true;
-  const bool no_sender = info.si_code == SI_USER && info.si_pid == 0;
-  return !no_sender && info.si_pid != getpid();
 }
 
 void on_fault(int signo, siginfo_t* info, void* context) {
   processor::enter_fault_handler();
-  // The kernel's own codes are above 0; SI_USER, SI_QUEUE and SI_TKILL, a sender's, are not.
-  const bool sent = info->si_code <= 0;
-  if (sent && sent_by_another(*info)) end_by_default_action(signo);
+  const bool raised = posix.raising == signo;
+  posix.raising = 0;
+  if (!raised && !delivered_for_an_instruction(*info)) end_by_default_action(signo);
+  // The program's own fault: from here on the fault signals reach the handler again, for the
+  // probe's read and for a fault in the completion or the report, and the raise's jump leaves
+  // the interrupted code's mask in force. The handler blocked the fault signals alone, so
+  // unblocking those that the interrupted code had unblocked gives its mask back: the call the
+  // set-up made, which a sandbox that let the set-up be lets be here too.
+  const ucontext_t& interrupted = *static_cast<const ucontext_t*>(context);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  for (int fault_signal : fault_signals) {
+    if (sigismember(&interrupted.uc_sigmask, fault_signal) == 0)
+      sigaddset(&unblocked, fault_signal);
+  }
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   if (posix.probing != 0) siglongjmp(posix.probe_recovery, 1);
   if (++posix.faults_taken > max_faults_taken) _exit(1);
   const std::span<const processor::signal_row> rows =
-      sent ? std::span<const processor::signal_row>(raised_rows) : processor::signal_table();
-  posix.installed_filter(translate(rows, *info, *static_cast<const ucontext_t*>(context)));
+      raised ? std::span<const processor::signal_row>(raised_rows) : processor::signal_table();
+  posix.installed_filter(translate(rows, *info, interrupted));
 }
 
 }  // namespace
@@ -237,13 +268,14 @@ void install_fault_filter(fault_filter filter) {
   posix.installed_filter = filter;
   struct sigaction action = {};
   action.sa_sigaction = on_fault;
-  // The handler adds nothing to the signal mask: its own signal is not deferred and sa_mask is
-  // empty, so it runs with the mask of the code it interrupted, and the raise's jump out of it
-  // leaves that mask in force without a system call to restore it. A fault inside the handler
-  // (the probe's read) reaches the handler again; blocked there, the signal would let the kernel
-  // kill the process instead.
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  // The handler starts with every fault signal blocked: a storm of one that another process
+  // sends, arriving faster than the handler runs, waits instead of nesting frame upon frame on
+  // the fault stack until it runs over. For the program's own fault the handler gives the
+  // interrupted code's mask back at once (a fault inside the handler, the probe's read, must
+  // reach it again: blocked, the signal would let the kernel kill the process instead).
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
+  for (int signo : fault_signals) sigaddset(&action.sa_mask, signo);
   // The handler runs on a stack of its own, so that a stack overflow can still be reported: the
   // overflowed stack has no room for the handler's frame. Only the filter runs there; the raise
   // jumps back to the stack of the region that takes the error, and the report path runs there.
@@ -269,10 +301,10 @@ void install_fault_filter(fault_filter filter) {
   }
   // A signal mask is inherited across exec, and the kernel delivers a fault whose signal is
   // blocked with its default action, bypassing the handler. Refused, such a fault ends the
-  // program by its signal, as it would without the filter.
-  posix.unblocking = 1;
+  // program by its signal, as it would without the filter. What unblocking delivers was pending
+  // before the program ran (sent, and left blocked across exec): never raised by the program, it
+  // ends the program by its signal.
   const bool unblocked = any_taken && signal_setup::sigprocmask(SIG_UNBLOCK, &taken) == 0;
-  posix.unblocking = 0;
   posix.probe_by_reading =
       unblocked && sigismember(&taken, SIGSEGV) == 1 && sigismember(&taken, SIGBUS) == 1;
 }
@@ -298,6 +330,14 @@ std::uintptr_t handler_chain() {
 }
 
 void restore_handler_chain(std::uintptr_t) {}
+
+void raise_fault_signal(int signo) {
+  posix.raising = signo;
+  raise(signo);
+  // Not taken: blocked, or no handler of the filter's. Delivered later, it is no longer the
+  // program's raise.
+  posix.raising = 0;
+}
 
 }  // namespace platform
 

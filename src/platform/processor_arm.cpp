@@ -1,6 +1,7 @@
 // 32-bit Arm's division helpers, beside the generic processor file that it otherwise shares.
 #include <signal.h>
 
+#include "platform/platform.h"
 #include "platform/processor.h"
 
 // Not every 32-bit Arm has a division instruction, so the compiler divides with helpers, which
@@ -13,7 +14,7 @@ namespace {
 
 void division_by_zero() {
   processor::own_fault(SIGFPE, {fault_code::int_divide_by_zero, 0});
-  raise(SIGFPE);
+  platform::raise_fault_signal(SIGFPE);
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ void set_unhandled_path(unhandled_path path) {
 
 // The jump leaves the fault handler's frame and, where the handler ran on a stack of its own,
 // that stack too: the error propagates from the point of the fault, on the stack of the region
-// that takes it. The handler runs with the signal mask of the code it interrupted (its signal
-// is not deferred, no other is added), so the jump leaves that mask in force, and with it the
-// fault signals deliverable: the run changes its mask only in its set-up, where it unblocks
-// them, so it is the mask the region's code ran with.
+// that takes it. The handler gives back the signal mask of the code it interrupted before it
+// calls the filter, so the jump leaves that mask in force, and with it the fault signals
+// deliverable: the run changes its mask only in its set-up, where it unblocks them, so it is the
+// mask the region's code ran with.
 void raise_from_signal_handler(const exception_data& id, const char* message) {
   set_exception_c_msg(id, message, 0, nullptr);
   errors.fault_raised = 1;

@@ -19,11 +19,23 @@ constexpr std::size_t line_buffer_size = 4096;
 constexpr std::size_t short_line_size = 128;
 
 // Counters are of type count; a line or page longer than that is an overflow, not a wrap.
+bool fits(count counter, std::size_t by) {
+  return by <= static_cast<std::size_t>(INT32_MAX - counter);
+}
+
+[[noreturn]] void counter_overflow() {
+  raise_exception(constraint_error, "a-textio: counter overflow");
+}
+
 void advance(count& counter, std::size_t by) {
-  if (by > static_cast<std::size_t>(INT32_MAX - counter)) {
-    raise_exception(constraint_error, "a-textio: counter overflow");
-  }
+  if (!fits(counter, by)) counter_overflow();
   counter += static_cast<count>(by);
+}
+
+// Where a write of `by` bytes takes the column: past the largest count, it stays at the largest,
+// and the caller raises the overflow once the write is made.
+count column_after(count col, std::size_t by) {
+  return fits(col, by) ? col + static_cast<count>(by) : INT32_MAX;
 }
 
 text_channel& writable(text_channel* channel) {
@@ -32,43 +44,61 @@ text_channel& writable(text_channel* channel) {
   return *channel;
 }
 
-void write_block(text_channel& channel, const char* bytes, std::size_t n) {
+// Each write moves the column to `col_after` before the C library is called, and back when the
+// write fails. A fault that the program takes for its own may arrive once the C library has
+// written and before its result is back here, and the raise leaves this frame for good: the
+// column must then say what the device has, so that the completion gives an unfinished line its
+// one line end and a finished line none.
+void write_block(text_channel& channel, const char* bytes, std::size_t n, count col_after) {
+  const count col_before = channel.col;
+  channel.col = col_after;
   if (clib::fwrite(bytes, n, 1, channel.stream) != 1) {
+    channel.col = col_before;
     raise_exception(device_error, "s-fileio:1037");
+  }
+}
+
+void put_byte(text_channel& channel, char byte, count col_after, const char* location) {
+  const count col_before = channel.col;
+  channel.col = col_after;
+  if (clib::fputc(static_cast<unsigned char>(byte), channel.stream) == EOF) {
+    channel.col = col_before;
+    raise_exception(device_error, location);
   }
 }
 
 void new_line_unchecked(text_channel& channel, positive_count spacing) {
   if (spacing < 1) raise_exception(constraint_error, "a-textio: spacing below 1");
   for (positive_count k = 0; k < spacing; ++k) {
-    if (clib::fputc(line_feed, channel.stream) == EOF) {
-      raise_exception(device_error, "a-textio:1110");
-    }
+    put_byte(channel, line_feed, 1, "a-textio:1110");
     advance(channel.line, 1);
     if (channel.page_length != 0 && channel.line > channel.page_length) {
-      if (clib::fputc(form_feed, channel.stream) == EOF) {
-        raise_exception(device_error, "a-textio:1110");
-      }
+      put_byte(channel, form_feed, 1, "a-textio:1110");
       channel.line = 1;
       advance(channel.page, 1);
     }
   }
-  channel.col = 1;
 }
 
 void put_unchecked(text_channel& channel, std::string_view item) {
   if (item.empty()) return;
   if (channel.line_length == 0) {
-    write_block(channel, item.data(), item.size());
-    advance(channel.col, item.size());
+    const count col_before = channel.col;
+    write_block(channel, item.data(), item.size(), column_after(col_before, item.size()));
+    if (!fits(col_before, item.size())) {
+      channel.col = col_before;
+      counter_overflow();
+    }
     return;
   }
   for (char c : item) {
     if (channel.col > channel.line_length) new_line_unchecked(channel, 1);
-    if (clib::fputc(static_cast<unsigned char>(c), channel.stream) == EOF) {
-      raise_exception(device_error, "a-textio:983");
+    const count col_before = channel.col;
+    put_byte(channel, c, column_after(col_before, 1), "a-textio:983");
+    if (!fits(col_before, 1)) {
+      channel.col = col_before;
+      counter_overflow();
     }
-    advance(channel.col, 1);
   }
 }
 
@@ -81,7 +111,7 @@ template <std::size_t N>
                                     const char* terminator, std::size_t terminator_length) {
   char buffer[N];
   std::copy_n(terminator, terminator_length, std::copy(item.begin(), item.end(), buffer));
-  write_block(channel, buffer, item.size() + terminator_length);
+  write_block(channel, buffer, item.size() + terminator_length, 1);
 }
 
 }  // namespace
@@ -98,7 +128,8 @@ void put_line(text_channel& channel, std::string_view item) {
     return;
   }
 
-  // The counters move before the write, so a failed write leaves the line counted.
+  // The counters move before the write, so a failed write leaves the line counted (and the
+  // column as it was, write_block).
   char terminator[2] = {line_feed, 0};
   std::size_t terminator_length = 1;
   if (out.page_length != 0 && out.line > out.page_length) {
@@ -116,11 +147,10 @@ void put_line(text_channel& channel, std::string_view item) {
     write_joined<line_buffer_size>(out, item, terminator, terminator_length);
   } else {
     // Too long for the line buffer: the text and its terminator leave in two writes rather than
-    // taking heap for a copy.
-    write_block(out, item.data(), item.size());
-    write_block(out, terminator, terminator_length);
+    // taking heap for a copy. Between them the line is unfinished.
+    write_block(out, item.data(), item.size(), column_after(out.col, item.size()));
+    write_block(out, terminator, terminator_length, 1);
   }
-  out.col = 1;
 }
 
 void new_line(text_channel& channel, positive_count spacing) {

@@ -93,7 +93,6 @@ TEST(Report, ProcessorFaults) {
       {"x87_stack", "CONSTRAINT_ERROR : EXCEPTION_FLT_INVALID_OPERATION"},
       // Raised by the program on itself: its signal's row, and a signal carries no address.
       {"raised_divide", divide},
-      {"killed_divide", divide},
       {"raised_access", access},
       {"raised_bus", access},
       {"raised_illegal", unhandled},
@@ -118,7 +117,7 @@ TEST(Report, ProcessorFaults) {
   // Memory, stack, the compiler's trap and the raised signals on every processor.
   for (const char* mode :
        {"null", "page_above_unreadable", "page_above_readable", "unmapped_below_readable", "stack",
-        "trap", "raised_divide", "killed_divide", "raised_access"}) {
+        "trap", "raised_divide", "raised_access"}) {
     EXPECT_TRUE(listed(modes, mode)) << mode;
   }
 }

@@ -2,14 +2,22 @@
 // set-up that a sandbox refuses: the program as a hostile environment meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/perf_event.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,6 +250,25 @@ TEST(SentSignal, DuringTheReportEndsTheRunAsWell) {
   }
 }
 
+// The run-time's own raise is taken once: a signal of the same kind that another process sends
+// while the raise's report is being written is that process's, and ends the run.
+TEST(SentSignal, AfterTheRunTimesOwnRaiseTheSameSignalSentIsAnothers) {
+  const std::pair<const char*, int> raises[] = {{"raised_divide", SIGFPE},
+                                                {"raised_access", SIGSEGV}};
+  for (const auto& [mode, signo] : raises) {
+    const std::string full =
+        report(signo == SIGFPE ? "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"
+                               : "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION");
+    const std::size_t room = 9;
+    const blocked_run r =
+        run_blocked(fixture("fault_cases"), {mode}, 2, room, room, signo, sender::kill);
+    EXPECT_FALSE(r.hung) << mode;
+    EXPECT_EQ(r.slow, full.substr(0, room)) << mode;
+    EXPECT_EQ(r.other, "   1 - \n") << mode;
+    EXPECT_EQ(r.signal, signo) << mode;
+  }
+}
+
 struct report_fault_case {
   std::vector<std::string> args;  // first error, where the fault is, the fault, the byte
   std::string out;
@@ -360,18 +387,18 @@ bool listed(const std::string& names, const std::string& mode) {
   return ("\n" + names).find("\n" + mode + "\n") != std::string::npos;
 }
 
-// A fault signal that the program raises on itself, when the pending-signal
-// limit leaves the kernel no room to record its sender (all but kill's), comes
-// without one: it is the program's own all the same, and reported as it is with
-// its sender. So is a zero divisor, where a division helper finds it.
+// A fault signal that the program raises on itself through the run-time, when
+// the pending-signal limit leaves the kernel no room to record its sender (all
+// but kill's), comes without one: it is the program's own all the same, and
+// reported as it is with its sender. So is a zero divisor, where a division
+// helper finds it.
 TEST(OwnSignal, ReportedWhenTheKernelRecordsNoSender) {
   const std::string divide = "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO";
   const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::string unhandled = "PROGRAM_ERROR : unhandled signal";
   const std::pair<const char*, std::string> cases[] = {
-      {"raised_divide", divide}, {"killed_divide", divide},     {"raised_access", access},
-      {"raised_bus", access},    {"raised_illegal", unhandled}, {"raised_trap", unhandled},
-      {"divide", divide},
+      {"raised_divide", divide},     {"raised_access", access},  {"raised_bus", access},
+      {"raised_illegal", unhandled}, {"raised_trap", unhandled}, {"divide", divide},
   };
   const std::string names = listed_fault_cases();
   for (const auto& [mode, line] : cases) {
@@ -404,9 +431,9 @@ TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
   // In a sanitized build the sanitizer's handler would take SIGFPE where the refused one is
   // missing; told to leave it alone, the default action remains, as in the product.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  refused.env_set = {"ALEATAB_REFUSE=sigaction=8",
-                     std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
-                         ":handle_sigfpe=0"};
+  refused.env_set = {
+      "ALEATAB_REFUSE=sigaction=8",
+      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_sigfpe=0"};
   const run_result unhandled = run_program(fixture("refused_setup"), refused);
   expect_ended_by(unhandled, SIGFPE, "   1 - ", "refused");
 }
@@ -537,6 +564,544 @@ TEST(RefusedProbe, NoneLeftStillTellsEveryPrivilegedInstruction) {
   // hlt, the 28 of the table of privileged instructions (27 in 32-bit mode,
   // without swapgs), and the two at a page's end.
   EXPECT_EQ(privileged_cases, sizeof(void*) == 8 ? 31 : 30);
+}
+
+// How a test sends a signal to a program it holds right after a write: the three calls of
+// subprocess.h, a sigqueue whose record names the program itself as its sender (what
+// rt_sigqueueinfo lets any process of the same user write), and a pidfd.
+enum class sent_by { kill, sigqueue, tgkill, forged_pid, pidfd };
+const char* const sent_by_names[] = {"kill", "sigqueue", "tgkill", "a forged pid", "pidfd"};
+
+// A performance event that this process attaches to `pid`, which traps (SIGTRAP, TRAP_PERF) after
+// every 100 microseconds that the program runs; -1 where the kernel refuses it.
+int attach_trapping_event(pid_t pid) {
+  perf_event_attr attr = {};
+  attr.size = sizeof attr;
+  attr.type = PERF_TYPE_SOFTWARE;
+  attr.config = PERF_COUNT_SW_TASK_CLOCK;
+  attr.sample_period = 100000;
+  attr.sigtrap = 1;
+  attr.remove_on_exec = 1;
+  attr.exclude_kernel = 1;
+  return static_cast<int>(syscall(SYS_perf_event_open, &attr, pid, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
+int open_pidfd(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+void send_from_here(pid_t pid, int signo, sent_by how) {
+  switch (how) {
+    case sent_by::kill:
+      send_signal(pid, signo, sender::kill);
+      break;
+    case sent_by::sigqueue:
+      send_signal(pid, signo, sender::sigqueue);
+      break;
+    case sent_by::tgkill:
+      send_signal(pid, signo, sender::tgkill);
+      break;
+    case sent_by::forged_pid: {
+      siginfo_t info = {};
+      info.si_signo = signo;
+      info.si_code = SI_QUEUE;
+      info.si_pid = pid;
+      info.si_uid = getuid();
+      syscall(SYS_rt_sigqueueinfo, pid, signo, &info);
+      break;
+    }
+    case sent_by::pidfd: {
+      const int fd = open_pidfd(pid);
+      syscall(SYS_pidfd_send_signal, fd, signo, nullptr, 0);
+      close(fd);
+      break;
+    }
+  }
+}
+
+// A run of the fixture signal_after_write, stopped right after write `write` of standard output
+// (from 1), where it does `then` with signal `signo` (see the fixture). For "wait" the test
+// sends the signal `how` there, once, or as a storm from several threads until the program has
+// ended; the program is then let go on.
+struct stopped_run_options {
+  int write;
+  const char* then;
+  int signo;
+  sent_by how = sent_by::kill;
+  bool storm = false;
+  long long sigpending_limit = -1;  // RLIMIT_SIGPENDING, or -1 for the test's own
+  // The program in a process-id namespace of its own, below a small init, and the signal sent
+  // from this one, its ancestor's, where the sender has no id.
+  bool own_namespace = false;
+};
+
+struct stopped_run {
+  run_result r;
+  bool skipped = false;  // no process-id namespace to be had, or no performance event
+};
+
+// Moves each descriptor to its place in the child, whatever numbers the pipes were given, and
+// closes the pipes' descriptors as they were: the program's init in a namespace of its own, which
+// does not exec, would hold the test's ends open too.
+void place_descriptors(const std::vector<std::pair<int, int>>& moves,
+                       const std::vector<int>& pipes) {
+  std::vector<std::pair<int, int>> high;
+  for (const auto& [from, to] : moves) high.push_back({fcntl(from, F_DUPFD_CLOEXEC, 100), to});
+  for (int fd : pipes) close(fd);
+  for (const auto& [from, to] : high) dup2(from, to);
+}
+
+std::string children_of(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::string first;
+  file >> first;
+  return first;
+}
+
+void storm(int fd, int signo, bool queued, const std::atomic<bool>& stop) {
+  siginfo_t info = {};
+  info.si_signo = signo;
+  info.si_code = SI_QUEUE;
+  info.si_uid = getuid();
+  while (!stop.load() &&
+         syscall(SYS_pidfd_send_signal, fd, signo, queued ? &info : nullptr, 0) == 0) {
+  }
+}
+
+stopped_run run_stopped(const stopped_run_options& o) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.push_back(*e);
+  env_strings.push_back("ALEATAB_AFTER_WRITE=" + std::to_string(o.write));
+  env_strings.push_back(std::string("ALEATAB_THEN=") + o.then);
+  env_strings.push_back("ALEATAB_SIGNAL=" + std::to_string(o.signo));
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> strings = command_line(fixture("signal_after_write"));
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int out[2], err[2], announce[2], go_on[2], status[2];
+  for (int* p : {out, err, announce, go_on, status}) {
+    if (pipe2(p, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (o.sigpending_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(o.sigpending_limit),
+                            static_cast<rlim_t>(o.sigpending_limit)};
+      if (setrlimit(RLIMIT_SIGPENDING, &limit) != 0) _exit(125);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    place_descriptors(
+        {{open("/dev/null", O_RDONLY), 0},
+         {out[1], 1},
+         {err[1], 2},
+         {announce[1], 3},
+         {go_on[0], 4}},
+        {out[0], out[1], err[0], err[1], announce[0], announce[1], go_on[0], go_on[1], status[0]});
+    if (o.own_namespace) {
+      // Without root, a user namespace of its own first, where the kernel allows one.
+      if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) _exit(77);
+      const pid_t init = fork();
+      if (init == 0) {
+        const pid_t program_pid = fork();
+        if (program_pid == 0) {
+          execve(argv[0], argv.data(), envp.data());
+          _exit(127);
+        }
+        int wait_status = 0;
+        waitpid(program_pid, &wait_status, 0);
+        if (write(status[1], &wait_status, sizeof wait_status) != sizeof wait_status) _exit(1);
+        _exit(0);
+      }
+      int init_status = 0;
+      waitpid(init, &init_status, 0);
+      _exit(0);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  close(announce[1]);
+  close(go_on[0]);
+  close(status[1]);
+
+  stopped_run s;
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> senders;
+  int pidfd = -1;
+  pid_t program_pid = child;
+  pollfd ready = {announce[0], POLLIN, 0};
+  char byte;
+  int event = -1;
+  if (std::strcmp(o.then, "spin") == 0 && poll(&ready, 1, 10000) == 1 &&
+      read(announce[0], &byte, 1) == 1) {
+    event = attach_trapping_event(program_pid);
+    if (event < 0) {
+      s.skipped = true;
+      kill(program_pid, SIGKILL);
+    }
+  }
+  if (std::strcmp(o.then, "wait") == 0 && poll(&ready, 1, 10000) == 1 &&
+      read(announce[0], &byte, 1) == 1) {
+    if (o.own_namespace) program_pid = std::stoi(children_of(std::stoi(children_of(child))));
+    if (o.storm) {
+      pidfd = open_pidfd(program_pid);
+      for (int k = 0; k < 4; ++k) {
+        senders.emplace_back(storm, pidfd, o.signo, o.how == sent_by::sigqueue, std::cref(stop));
+      }
+    } else {
+      send_from_here(program_pid, o.signo, o.how);
+    }
+  }
+  // A storm goes on until the program has ended: it is let go on only once it has.
+  if (!o.storm) close(go_on[1]);
+  close(announce[0]);
+
+  // The output is far smaller than a pipe holds: it is read once the run has ended.
+  const int child_fd = open_pidfd(child);
+  pollfd ended = {child_fd, POLLIN, 0};
+  s.r.hung = poll(&ended, 1, 20000) != 1;
+  close(child_fd);
+  if (s.r.hung) {
+    kill(program_pid, SIGKILL);
+    kill(child, SIGKILL);
+  }
+  if (o.storm) close(go_on[1]);
+  s.r.out = drain(out[0]);
+  s.r.err = drain(err[0]);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  stop = true;
+  for (std::thread& t : senders) t.join();
+  if (pidfd >= 0) close(pidfd);
+  if (event >= 0) close(event);
+  if (o.own_namespace) {
+    s.skipped = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 77;
+    if (read(status[0], &wait_status, sizeof wait_status) != sizeof wait_status) wait_status = 0;
+  }
+  close(status[0]);
+  s.r.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  s.r.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  return s;
+}
+
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// The writes of a normal run, the first `k` of them.
+std::string first_writes(int k) {
+  return written_before(k + 1);
+}
+
+// A fault signal that the program did not raise ends it by that signal, wherever its sender is,
+// whatever the kernel recorded of it: at the pending-signal limit none but kill's, and a forged
+// one as readily as the true one. Sent right after a write, before the channel has its result,
+// it leaves exactly what the writes so far wrote: no report, no line end of a completion.
+TEST(SentSignal, RightAfterAWriteEndsTheRunWhateverItsSender) {
+  for (int signo : fault_signals) {
+    for (sent_by how :
+         {sent_by::kill, sent_by::sigqueue, sent_by::tgkill, sent_by::forged_pid, sent_by::pidfd}) {
+      for (long long limit : {-1LL, 0LL}) {
+        // After a row's number, in the middle of its line; after a row's line end.
+        for (int k : {2, 9}) {
+          stopped_run_options o = {k, "wait", signo};
+          o.how = how;
+          o.sigpending_limit = limit;
+          const run_result r = run_stopped(o).r;
+          expect_ended_by(r, signo, first_writes(k),
+                          std::string(strsignal(signo)) + " by " +
+                              sent_by_names[static_cast<int>(how)] + ", limit " +
+                              std::to_string(limit) + ", after write " + std::to_string(k));
+        }
+      }
+    }
+  }
+}
+
+// From an ancestor's process-id namespace (a container's supervisor), the kernel gives the
+// sender's id as 0: the program in a namespace of its own ends by the signal all the same.
+TEST(SentSignal, FromAnAncestorsNamespaceEndsTheRun) {
+  for (int signo : fault_signals) {
+    for (sent_by how : {sent_by::kill, sent_by::sigqueue, sent_by::pidfd}) {
+      stopped_run_options o = {3, "wait", signo};
+      o.how = how;
+      o.own_namespace = true;
+      const stopped_run s = run_stopped(o);
+      if (s.skipped) {
+        GTEST_SKIP() << "no process-id namespace can be made here: unshare refused it, and a "
+                        "user namespace to make it in";
+      }
+      expect_ended_by(s.r, signo, first_writes(3),
+                      std::string(strsignal(signo)) + " by " +
+                          sent_by_names[static_cast<int>(how)] + " from the parent namespace");
+    }
+  }
+}
+
+// A storm of one fault signal, sent by four threads as fast as they can, ends the run by that
+// signal: the handler blocks the fault signals, so that none nests on the fault stack.
+TEST(SentSignal, AStormEndsTheRunByItsSignal) {
+  for (int signo : fault_signals) {
+    for (sent_by how : {sent_by::kill, sent_by::sigqueue}) {
+      for (long long limit : {-1LL, 0LL}) {
+        stopped_run_options o = {5, "wait", signo};
+        o.how = how;
+        o.storm = true;
+        o.sigpending_limit = limit;
+        expect_ended_by(run_stopped(o).r, signo, first_writes(5),
+                        std::string("a storm of ") + strsignal(signo) + " by " +
+                            (how == sent_by::kill ? "kill" : "sigqueue") + ", limit " +
+                            std::to_string(limit));
+      }
+    }
+  }
+}
+
+// A trap of a performance event that another process attached to the program is that process's:
+// the kernel gives it a code of its own, but for no instruction of the program.
+TEST(SentSignal, APerformanceEventsTrapEndsTheRun) {
+  const stopped_run s = run_stopped({4, "spin", SIGTRAP});
+  if (s.skipped) GTEST_SKIP() << "the kernel attaches no trapping performance event here";
+  expect_ended_by(s.r, SIGTRAP, first_writes(4), "a performance event's trap");
+}
+
+// A fault signal raised by code that does not go through the run-time's raise, or sent by the
+// process to itself with kill, is no fault the program knows of: it ends the run by the signal.
+TEST(SentSignal, ARaiseTheRunTimeDidNotRecordEndsTheRun) {
+  for (int signo : fault_signals) {
+    for (const char* then : {"bare_raise", "kill_self"}) {
+      for (long long limit : {-1LL, 0LL}) {
+        stopped_run_options o = {6, then, signo};
+        o.sigpending_limit = limit;
+        expect_ended_by(
+            run_stopped(o).r, signo, first_writes(6),
+            std::string(strsignal(signo)) + " by " + then + ", limit " + std::to_string(limit));
+      }
+    }
+  }
+}
+
+// What the completion adds after a fault that the program takes for its own, right after write
+// k returned and before the channel had its result: a line end where that write left the line
+// unfinished, none where it ended one.
+std::string completed_after(int k) {
+  const std::string out = first_writes(k);
+  return out.back() == '\n' ? out : out + "\n";
+}
+
+// The program's own fault right after any write: the completion finds the line as the device
+// has it, and gives an unfinished line exactly one line end.
+TEST(OwnSignal, RightAfterAWriteTheCompletionAddsOneLineEndToAnUnfinishedLine) {
+  const int writes = static_cast<int>(normal_writes().size());
+  for (int k = 1; k <= writes; ++k) {
+    const run_result r = run_stopped({k, "fault", 0}).r;
+    expect_run(r, {completed_after(k), report("PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"), 1},
+               "a fault after write " + std::to_string(k));
+  }
+}
+
+// The run-time's own raise is the program's fault, reported, even where the kernel records no
+// sender for it (the pending-signal limit at 0): with the line end of an unfinished line.
+TEST(OwnSignal, TheRunTimesRaiseIsReportedAtThePendingLimit) {
+  const std::pair<int, std::string> cases[] = {
+      {SIGFPE, "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {SIGSEGV, "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {SIGBUS, "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+      {SIGILL, "PROGRAM_ERROR : unhandled signal"},
+      {SIGTRAP, "PROGRAM_ERROR : unhandled signal"},
+  };
+  for (const auto& [signo, line] : cases) {
+    for (long long limit : {-1LL, 0LL}) {
+      for (int k : {1, 2, 5, 82}) {
+        stopped_run_options o = {k, "raise", signo};
+        o.sigpending_limit = limit;
+        expect_run(run_stopped(o).r, {completed_after(k), report(line), 1},
+                   std::string(strsignal(signo)) + " raised after write " + std::to_string(k) +
+                       ", limit " + std::to_string(limit));
+      }
+    }
+  }
+}
+
+// A run of signal_after_write that sends itself `signo` with kill after write 3, traced: at the
+// entry of the call that gives the signal its default action again (an rt_sigaction whose handler
+// is SIG_DFL), the signals the program then blocks are read, and the call is refused with EPERM
+// when `refuse_reset`. The trace needs the processor's registers: x86 alone.
+struct traced_run {
+  run_result r = {};
+  bool reset_reached = false;
+  std::uint64_t blocked_at_reset = 0;  // /proc's SigBlk there
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+using registers = user_regs_struct;
+void get_registers(pid_t pid, registers& regs) {
+  ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+}
+void set_registers(pid_t pid, registers& regs) {
+  ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+}
+#else
+struct registers {};
+void get_registers(pid_t, registers&) {}
+void set_registers(pid_t, registers&) {}
+#endif
+#if defined(__x86_64__)
+constexpr bool can_trace = true;
+long call_number(const user_regs_struct& regs) {
+  return static_cast<long>(regs.orig_rax);
+}
+void skip_call(user_regs_struct& regs) {
+  regs.orig_rax = ~0ull;
+}
+void set_result(user_regs_struct& regs, long result) {
+  regs.rax = static_cast<unsigned long long>(result);
+}
+unsigned long second_argument(const user_regs_struct& regs) {
+  return regs.rsi;
+}
+#elif defined(__i386__)
+constexpr bool can_trace = true;
+long call_number(const user_regs_struct& regs) {
+  return regs.orig_eax;
+}
+void skip_call(user_regs_struct& regs) {
+  regs.orig_eax = -1;
+}
+void set_result(user_regs_struct& regs, long result) {
+  regs.eax = result;
+}
+unsigned long second_argument(const user_regs_struct& regs) {
+  return static_cast<unsigned long>(regs.ecx);
+}
+#else
+constexpr bool can_trace = false;
+long call_number(const registers&) {
+  return -1;
+}
+void skip_call(registers&) {}
+void set_result(registers&, long) {}
+unsigned long second_argument(const registers&) {
+  return 0;
+}
+#endif
+
+std::uint64_t blocked_signals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+traced_run run_traced(int signo, bool refuse_reset) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.push_back(*e);
+  for (const char* v : {"ALEATAB_AFTER_WRITE=3", "ALEATAB_THEN=kill_self"})
+    env_strings.push_back(v);
+  env_strings.push_back("ALEATAB_SIGNAL=" + std::to_string(signo));
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = fixture("signal_after_write");
+  char* argv[] = {path.data(), nullptr};
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    dup2(out[1], 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    raise(SIGSTOP);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  traced_run t;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+  bool in_call = false;
+  bool refusing = false;
+  int deliver = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      registers regs;
+      get_registers(pid, regs);
+      if (!in_call && call_number(regs) == SYS_rt_sigaction) {
+        errno = 0;
+        const long handler =
+            ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(second_argument(regs)), nullptr);
+        if (errno == 0 && second_argument(regs) != 0 && handler == 0) {
+          t.reset_reached = true;
+          t.blocked_at_reset = blocked_signals(pid);
+          if (refuse_reset) {
+            skip_call(regs);
+            set_registers(pid, regs);
+            refusing = true;
+          }
+        }
+      } else if (in_call && refusing) {
+        set_result(regs, -EPERM);
+        set_registers(pid, regs);
+        refusing = false;
+      }
+      in_call = !in_call;
+    } else if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
+      in_call = true;  // the exit of execve follows
+    } else if (WSTOPSIG(status) != SIGSTOP) {
+      deliver = WSTOPSIG(status);
+    }
+  }
+  t.r.out = drain(out[0]);
+  t.r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  t.r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return t;
+}
+
+std::uint64_t signal_bit(int signo) {
+  return std::uint64_t{1} << (signo - 1);
+}
+
+// While the handler runs on a sent signal, every fault signal is blocked: a storm of any of them
+// waits instead of nesting on the fault stack, and the run ends by the signal that came first.
+TEST(SentSignal, TheHandlerBlocksTheFaultSignalsUntilTheRunEnds) {
+  if (!can_trace) GTEST_SKIP() << "the trace reads x86 registers";
+  std::uint64_t all = 0;
+  for (int signo : fault_signals) all |= signal_bit(signo);
+  for (int signo : fault_signals) {
+    const traced_run t = run_traced(signo, false);
+    const std::string what = strsignal(signo);
+    EXPECT_TRUE(t.reset_reached) << what;
+    EXPECT_EQ(t.blocked_at_reset & all, all) << what;
+    EXPECT_EQ(t.r.out, first_writes(3)) << what;
+    EXPECT_EQ(t.r.signal, signo) << what;
+  }
+}
+
+// Where a sandbox refuses to give a sent signal its default action again, the program makes the
+// processor raise that signal while it is blocked, which the kernel ends by the signal whatever
+// the handler: on x86 there is an instruction for each.
+TEST(SentSignal, EndsByItsSignalWhereTheResetIsRefused) {
+  if (!can_trace) GTEST_SKIP() << "the trace reads x86 registers";
+  for (int signo : fault_signals) {
+    const traced_run t = run_traced(signo, true);
+    const std::string what = strsignal(signo);
+    EXPECT_TRUE(t.reset_reached) << what;
+    EXPECT_EQ(t.r.out, first_writes(3)) << what;
+    EXPECT_EQ(t.r.exit_status, -1) << what;
+    EXPECT_EQ(t.r.signal, signo) << what;
+  }
 }
 
 }  // namespace
