@@ -47,41 +47,48 @@ function(field out architecture column)
   list(JOIN row_${column} "," value)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
-# A JSON string of a text.
-function(quoted out text)
-  string(REPLACE "\\" "\\\\" text "${text}")
-  string(REPLACE "\"" "\\\"" text "${text}")
-  set(${out} "\"${text}\"" PARENT_SCOPE)
+# add(KIND TEMPLATE): appends to the presets of KIND (configure, build, test, package, workflow)
+# one preset, TEMPLATE with the variables named in it as @name@ put in (${...} is the presets'
+# own macros, left as it is).
+function(add kind template)
+  string(CONFIGURE "${template}" preset @ONLY)
+  list(APPEND ${kind} "${preset}")
+  set(${kind} "${${kind}}" PARENT_SCOPE)
 endfunction()
-# Three steps of a workflow: configure with CONFIGURE, build with BUILD, then KIND (test or
-# package) with LAST.
-function(workflow out name configure build kind last)
-  set(${out} "{\"name\": \"${name}\", \"steps\": [{\"type\": \"configure\", \"name\": \"${configure}\"}, {\"type\": \"build\", \"name\": \"${build}\"}, {\"type\": \"${kind}\", \"name\": \"${last}\"}]}" PARENT_SCOPE)
-endfunction()
+# add_workflow(NAME CONFIGURE BUILD KIND LAST): a workflow of three steps, configure with
+# CONFIGURE, build with BUILD, then KIND (test or package) with LAST.
+macro(add_workflow flow_name flow_configure flow_build flow_kind flow_last)
+  set(flow_name ${flow_name})
+  set(flow_configure ${flow_configure})
+  set(flow_build ${flow_build})
+  set(flow_kind ${flow_kind})
+  set(flow_last ${flow_last})
+  add(workflow [=[{"name": "@flow_name@", "steps": [{"type": "configure", "name": "@flow_configure@"}, {"type": "build", "name": "@flow_build@"}, {"type": "@flow_kind@", "name": "@flow_last@"}]}]=])
+endmacro()
 
 field(host_title ${host} title)
-set(configure
-  "{\"name\": \"base\", \"hidden\": true, \"description\": \"Every build: its folder build/<preset>, Release, built by Ninja with a job for each processor\", \"generator\": \"Ninja\", \"binaryDir\": \"\${sourceDir}/build/\${presetName}\", \"cacheVariables\": {\"CMAKE_BUILD_TYPE\": \"Release\"}}"
-  "{\"name\": \"release\", \"inherits\": \"base\", \"displayName\": \"The program alone, as released, for this machine: needs g++, Ninja and CMake\"}"
-  "{\"name\": \"with-tests\", \"hidden\": true, \"inherits\": \"base\", \"description\": \"A build with its test suite, and the benchmarks where they run\", \"cacheVariables\": {\"ALEATAB_TESTS\": \"ON\"}}"
-  "{\"name\": \"tests\", \"inherits\": \"with-tests\", \"displayName\": \"The program with every test and benchmark, for this machine (${host_title})\"}"
-  "{\"name\": \"linux\", \"hidden\": true, \"inherits\": \"with-tests\", \"description\": \"A Linux row of cmake/processors.tsv, its Debian architecture ALEATAB_ARCHITECTURE, through cmake/linux.cmake: static, cross-built for another processor, its suite under its emulator\", \"toolchainFile\": \"\${sourceDir}/cmake/linux.cmake\"}")
-set(build
-  "{\"name\": \"release\", \"configurePreset\": \"release\"}"
-  "{\"name\": \"tests\", \"configurePreset\": \"tests\"}")
-set(test
-  "{\"name\": \"suite\", \"hidden\": true, \"description\": \"What every suite shares: its parallelism is CTEST_PARALLEL_LEVEL's\", \"output\": {\"outputOnFailure\": true}}"
-  "{\"name\": \"tests\", \"inherits\": \"suite\", \"displayName\": \"The quick suite, the package's checks included\", \"configurePreset\": \"tests\", \"filter\": {\"exclude\": {\"label\": \"exhaustive|long|installed\"}}}"
-  "{\"name\": \"long\", \"inherits\": \"suite\", \"displayName\": \"The exhaustive and long checks alone\", \"configurePreset\": \"tests\", \"filter\": {\"include\": {\"label\": \"exhaustive|long\"}}}"
-  "{\"name\": \"installed\", \"inherits\": \"suite\", \"displayName\": \"The program that dpkg -i installed from build/tests's package\", \"configurePreset\": \"tests\", \"filter\": {\"include\": {\"label\": \"installed\"}}}")
-set(package
-  "{\"name\": \"deb\", \"hidden\": true, \"description\": \"The Debian package: CPack stages its tree, cmake/deb_package.cmake builds it\", \"generators\": [\"External\"]}"
-  "{\"name\": \"release\", \"inherits\": \"deb\", \"configurePreset\": \"release\"}")
-workflow(release release release release package release)
-workflow(tests tests tests tests test tests)
-workflow(long long tests tests test long)
-workflow(sanitize sanitize sanitize sanitize test sanitize)
-set(workflow "${release}" "${tests}" "${long}" "${sanitize}")
+set(configure)
+set(build)
+set(test)
+set(package)
+set(workflow)
+add(configure [=[{"name": "base", "hidden": true, "description": "Every build: its folder build/<preset>, Release, built by Ninja with a job for each processor", "generator": "Ninja", "binaryDir": "${sourceDir}/build/${presetName}", "cacheVariables": {"CMAKE_BUILD_TYPE": "Release"}}]=])
+add(configure [=[{"name": "release", "inherits": "base", "displayName": "The program alone, as released, for this machine: needs g++, Ninja and CMake"}]=])
+add(configure [=[{"name": "with-tests", "hidden": true, "inherits": "base", "description": "A build with its test suite, and the benchmarks where they run", "cacheVariables": {"ALEATAB_TESTS": "ON"}}]=])
+add(configure [=[{"name": "tests", "inherits": "with-tests", "displayName": "The program with every test and benchmark, for this machine (@host_title@)"}]=])
+add(configure [=[{"name": "linux", "hidden": true, "inherits": "with-tests", "description": "A Linux row of cmake/processors.tsv, its Debian architecture ALEATAB_ARCHITECTURE, through cmake/linux.cmake: static, cross-built for another processor, its suite under its emulator", "toolchainFile": "${sourceDir}/cmake/linux.cmake"}]=])
+add(build [=[{"name": "release", "configurePreset": "release"}]=])
+add(build [=[{"name": "tests", "configurePreset": "tests"}]=])
+add(test [=[{"name": "suite", "hidden": true, "description": "What every suite shares: its parallelism is CTEST_PARALLEL_LEVEL's", "output": {"outputOnFailure": true}}]=])
+add(test [=[{"name": "tests", "inherits": "suite", "displayName": "The quick suite, the package's checks included", "configurePreset": "tests", "filter": {"exclude": {"label": "exhaustive|long|installed"}}}]=])
+add(test [=[{"name": "long", "inherits": "suite", "displayName": "The exhaustive and long checks alone", "configurePreset": "tests", "filter": {"include": {"label": "exhaustive|long"}}}]=])
+add(test [=[{"name": "installed", "inherits": "suite", "displayName": "The program that dpkg -i installed from build/tests's package", "configurePreset": "tests", "filter": {"include": {"label": "installed"}}}]=])
+add(package [=[{"name": "deb", "hidden": true, "description": "The Debian package: CPack stages its tree, cmake/deb_package.cmake builds it", "generators": ["External"]}]=])
+add(package [=[{"name": "release", "inherits": "deb", "configurePreset": "release"}]=])
+add_workflow(release release release package release)
+add_workflow(tests tests tests test tests)
+add_workflow(long tests tests test long)
+add_workflow(sanitize sanitize sanitize test sanitize)
 
 # The cross builds with their suites.
 foreach(architecture IN LISTS cross_rows)
@@ -93,56 +100,49 @@ foreach(architecture IN LISTS cross_rows)
   else()
     set(suite "its whole suite run here, without an emulator")
   endif()
-  quoted(display "${title}, cross-built: ${suite}")
   set(name linux-${architecture})
-  list(APPEND configure "{\"name\": \"${name}\", \"inherits\": \"linux\", \"displayName\": ${display}, \"cacheVariables\": {\"ALEATAB_ARCHITECTURE\": \"${architecture}\"}}")
-  list(APPEND build "{\"name\": \"${name}\", \"configurePreset\": \"${name}\"}")
-  list(APPEND test "{\"name\": \"${name}\", \"inherits\": \"suite\", \"configurePreset\": \"${name}\"}")
-  workflow(steps ${name} ${name} ${name} test ${name})
-  list(APPEND workflow "${steps}")
+  add(configure [=[{"name": "@name@", "inherits": "linux", "displayName": "@title@, cross-built: @suite@", "cacheVariables": {"ALEATAB_ARCHITECTURE": "@architecture@"}}]=])
+  add(build [=[{"name": "@name@", "configurePreset": "@name@"}]=])
+  add(test [=[{"name": "@name@", "inherits": "suite", "configurePreset": "@name@"}]=])
+  add_workflow(${name} ${name} ${name} test ${name})
 endforeach()
 foreach(old IN LISTS old_names)
   string(REPLACE "|" ";" old "${old}")
-  list(GET old 0 name)
   list(GET old 1 architecture)
   if(architecture IN_LIST cross_rows)
-    list(APPEND configure "{\"name\": \"${name}\", \"inherits\": \"linux-${architecture}\", \"displayName\": \"The old name of linux-${architecture}\", \"binaryDir\": \"\${sourceDir}/build/linux-${architecture}\"}")
-    workflow(steps ${name} linux-${architecture} linux-${architecture} test linux-${architecture})
-    list(APPEND workflow "${steps}")
+    list(GET old 0 name)
+    add(configure [=[{"name": "@name@", "inherits": "linux-@architecture@", "displayName": "The old name of linux-@architecture@", "binaryDir": "${sourceDir}/build/linux-@architecture@"}]=])
+    add_workflow(${name} linux-${architecture} linux-${architecture} test linux-${architecture})
   endif()
 endforeach()
 
 # The packages, one per Linux row: this machine's through the same toolchain file as the others,
 # so that every package is built the same way.
-list(APPEND configure "{\"name\": \"package\", \"hidden\": true, \"inherits\": \"base\", \"description\": \"A Debian package alone: the program without the tests, then cpack\", \"cacheVariables\": {\"ALEATAB_TESTS\": \"OFF\", \"ALEATAB_BENCH\": \"OFF\"}}")
+add(configure [=[{"name": "package", "hidden": true, "inherits": "base", "description": "A Debian package alone: the program without the tests, then cpack", "cacheVariables": {"ALEATAB_TESTS": "OFF", "ALEATAB_BENCH": "OFF"}}]=])
 foreach(architecture IN LISTS linux_rows)
   set(name package-${architecture})
   if(architecture STREQUAL host)
-    list(APPEND configure "{\"name\": \"${name}\", \"inherits\": [\"package\", \"linux\"], \"displayName\": \"The ${architecture} package\", \"cacheVariables\": {\"ALEATAB_ARCHITECTURE\": \"${architecture}\"}}")
+    add(configure [=[{"name": "@name@", "inherits": ["package", "linux"], "displayName": "The @architecture@ package", "cacheVariables": {"ALEATAB_ARCHITECTURE": "@architecture@"}}]=])
   else()
-    list(APPEND configure "{\"name\": \"${name}\", \"inherits\": [\"package\", \"linux-${architecture}\"], \"displayName\": \"The ${architecture} package\"}")
+    add(configure [=[{"name": "@name@", "inherits": ["package", "linux-@architecture@"], "displayName": "The @architecture@ package"}]=])
   endif()
-  list(APPEND build "{\"name\": \"${name}\", \"configurePreset\": \"${name}\", \"targets\": [\"aleatab_k09\", \"package_files\"]}")
-  list(APPEND package "{\"name\": \"${name}\", \"inherits\": \"deb\", \"configurePreset\": \"${name}\"}")
-  workflow(steps ${name} ${name} ${name} package ${name})
-  list(APPEND workflow "${steps}")
+  add(build [=[{"name": "@name@", "configurePreset": "@name@", "targets": ["aleatab_k09", "package_files"]}]=])
+  add(package [=[{"name": "@name@", "inherits": "deb", "configurePreset": "@name@"}]=])
+  add_workflow(${name} ${name} ${name} package ${name})
 endforeach()
 
 # The Windows programs, a preset each, named as its row; their tests run in the tests build.
 foreach(architecture IN LISTS windows_rows)
   field(title ${architecture} title)
-  list(APPEND configure "{\"name\": \"${architecture}\", \"inherits\": \"base\", \"displayName\": \"The ${title} program, cross-built with mingw-w64 (its tests: in the tests build)\", \"toolchainFile\": \"\${sourceDir}/cmake/windows.cmake\", \"cacheVariables\": {\"ALEATAB_ARCHITECTURE\": \"${architecture}\"}}")
-  list(APPEND build "{\"name\": \"${architecture}\", \"configurePreset\": \"${architecture}\"}")
+  add(configure [=[{"name": "@architecture@", "inherits": "base", "displayName": "The @title@ program, cross-built with mingw-w64 (its tests: in the tests build)", "toolchainFile": "${sourceDir}/cmake/windows.cmake", "cacheVariables": {"ALEATAB_ARCHITECTURE": "@architecture@"}}]=])
+  add(build [=[{"name": "@architecture@", "configurePreset": "@architecture@"}]=])
 endforeach()
 
-list(APPEND configure
-  "{\"name\": \"sanitize\", \"inherits\": \"with-tests\", \"displayName\": \"Address and undefined-behaviour sanitizers, any finding fatal\", \"cacheVariables\": {\"CMAKE_BUILD_TYPE\": \"Debug\", \"ALEATAB_SANITIZE\": \"ON\"}}"
-  "{\"name\": \"fuzz\", \"inherits\": \"base\", \"displayName\": \"libFuzzer targets (clang++)\", \"cacheVariables\": {\"CMAKE_BUILD_TYPE\": \"RelWithDebInfo\", \"CMAKE_CXX_COMPILER\": \"clang++\", \"ALEATAB_SANITIZE\": \"ON\", \"ALEATAB_FUZZ\": \"ON\"}}")
-list(APPEND build
-  "{\"name\": \"sanitize\", \"configurePreset\": \"sanitize\"}"
-  "{\"name\": \"fuzz\", \"configurePreset\": \"fuzz\"}")
-list(APPEND test
-  "{\"name\": \"sanitize\", \"inherits\": \"suite\", \"configurePreset\": \"sanitize\", \"filter\": {\"exclude\": {\"label\": \"exhaustive|long|installed\"}}}")
+add(configure [=[{"name": "sanitize", "inherits": "with-tests", "displayName": "Address and undefined-behaviour sanitizers, any finding fatal", "cacheVariables": {"CMAKE_BUILD_TYPE": "Debug", "ALEATAB_SANITIZE": "ON"}}]=])
+add(configure [=[{"name": "fuzz", "inherits": "base", "displayName": "libFuzzer targets (clang++)", "cacheVariables": {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "CMAKE_CXX_COMPILER": "clang++", "ALEATAB_SANITIZE": "ON", "ALEATAB_FUZZ": "ON"}}]=])
+add(build [=[{"name": "sanitize", "configurePreset": "sanitize"}]=])
+add(build [=[{"name": "fuzz", "configurePreset": "fuzz"}]=])
+add(test [=[{"name": "sanitize", "inherits": "suite", "configurePreset": "sanitize", "filter": {"exclude": {"label": "exhaustive|long|installed"}}}]=])
 
 set(json "{\n  \"version\": 6,\n")
 foreach(kind configure build test package workflow)
