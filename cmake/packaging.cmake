@@ -5,8 +5,10 @@
 # A Debian package name allows no underscore, so the package is aleatab-k09; the program keeps its
 # name. The program is linked statically and so depends on no other package.
 set(ALEATAB_PACKAGE_NAME aleatab-k09)
+# The default is a placeholder (example.org is reserved for examples): a package given to others
+# names a real address here.
 set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
+    CACHE STRING "The Maintainer field of the Debian package (by default a placeholder)")
 
 # A package ships the program as released: linked statically, not sanitized, for a processor of
 # the table, whose row names its Debian architecture.
