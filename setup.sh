@@ -22,37 +22,50 @@ packages=()
 architectures=()
 
 source cmake/processors.sh
-mapfile -t linux_rows < <(platform_rows linux)
-host=${linux_rows[0]}
+host=$(platform_rows linux | head -n 1)
 
-# The program: the compiler, make and CMake, and the C library of this machine's row of the table of
-# platforms (cmake/processors.tsv; its first Linux row is this machine's): musl where it is on musl.
+# The program: the compiler, CMake and Ninja (the presets' generator), and the C library of this
+# machine's row of the table of platforms (cmake/processors.tsv; its first Linux row is this
+# machine's): musl where it is on musl.
 program_packages() {
-  packages+=(g++ make cmake)
+  packages+=(cmake ninja-build)
+  add_row_packages "$host" compiler
   [ "$(platform_field "$host" libc)" = musl ] && packages+=("musl-dev:$native")
   return 0
 }
 
-# Every suite: GoogleTest and Google Benchmark; for every other Linux row of the table its cross
-# compiler and, where its program is on musl, musl-dev of its own Debian architecture (riscv64 is
-# none of Debian 12's, which has no musl for it); qemu-user for the rows under an emulator; the
-# Windows cross compilers, 32-bit Wine (from i386), 64-bit Wine and zip for the Windows zips;
-# memcheck with the C library's symbols it needs; the manual page's renderer; clang with
-# libFuzzer; lintian for the packages, which dpkg-deb writes.
+# add_row_packages ROW COLUMN...: the packages that those columns of the row name; one of another
+# architecture (wine32:i386) adds that architecture to dpkg's.
+add_row_packages() {
+  local row=$1 column package
+  shift
+  for column in "$@"; do
+    for package in $(platform_field "$row" "$column" | tr ',' ' '); do
+      packages+=("$package")
+      [[ $package == *:* ]] && architectures+=("${package#*:}")
+    done
+  done
+  return 0
+}
+
+# Every suite: GoogleTest and Google Benchmark; for every other row of the table its compiler and
+# its emulator and, where its program is on musl, musl-dev of its own Debian architecture (riscv64
+# is none of Debian 12's, which has no musl for it); zip for the Windows zips; memcheck with the C
+# library's symbols it needs; the manual page's renderer; clang with libFuzzer; lintian and
+# dpkg-dev's tools for the packages' checks, which dpkg-deb writes.
 tests_packages() {
   program_packages
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   local row
-  for row in "${linux_rows[@]:1}"; do
-    packages+=("g++-$(platform_field "$row" triplet)")
+  for row in $(platform_rows); do
+    [ "$row" = "$host" ] && continue
+    add_row_packages "$row" compiler emulator_packages
     if [ "$(platform_field "$row" libc)" = musl ]; then
       architectures+=("$row")
       packages+=("musl-dev:$row")
     fi
   done
-  architectures+=(i386)
-  packages+=(qemu-user g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64 wine wine32:i386 wine64 zip
-    valgrind libc6-dbg groff-base clang libclang-rt-14-dev lintian)
+  packages+=(zip valgrind libc6-dbg groff-base clang libclang-rt-14-dev lintian dpkg-dev)
 }
 
 # CI's own steps: the benchmarks' timer, and the fresh Debian system of tests/fresh_machine.sh.

@@ -24,7 +24,7 @@
 #
 # usage: bench/run.sh [BUILD_DIR]
 #   Without BUILD_DIR it builds the tests preset first and measures build/tests. A 32-bit build
-#   (build/linux-i686, configured with -DALEATAB_BENCH=ON) is measured the same way, without the
+#   (build/linux-i386, which has the benchmarks) is measured the same way, without the
 #   microbenchmarks, which need Google Benchmark for its processor.
 #   ROUNDS (default 40) rounds of RUNS (default 30) runs of each program; RSS_RUNS (default 15);
 #   DRAW_ROUNDS (default 30); CPU (default: the last processor this shell may run on).

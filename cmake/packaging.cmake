@@ -5,8 +5,10 @@
 # A Debian package name allows no underscore, so the package is aleatab-k09; the program keeps its
 # name. The program is linked statically and so depends on no other package.
 set(ALEATAB_PACKAGE_NAME aleatab-k09)
+# The default is a placeholder (example.org is reserved for examples): a package given to others
+# names a real address here.
 set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
+    CACHE STRING "The Maintainer field of the Debian package (by default a placeholder)")
 
 # A package ships the program as released: linked statically, not sanitized, for a processor of
 # the table, whose row names its Debian architecture.
@@ -76,28 +78,52 @@ install(FILES ${package_files}/copyright ${package_files}/changelog.gz
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL debian)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_DEBIAN_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
-set(CPACK_DEBIAN_FILE_NAME ${ALEATAB_PACKAGE_FILE})
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ALEATAB_PACKAGE_ARCHITECTURE})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ALEATAB_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION math)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a table of twenty pseudo-random numbers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "aleatab_k09 writes an opening banner, twenty rows and a closing banner on
+# The control file, every field but Installed-Size known here: the package's name, version and
+# architecture, who keeps it (ALEATAB_PACKAGE_MAINTAINER), its section and priority, what it says
+# of itself, and Built-Using. Installed-Size is the installed tree's, which deb_package.cmake
+# counts once CPack has installed it. The fields keep the order the package has always had them
+# in (CPack's DEB generator's, Installed-Size and Built-Using after Maintainer, and its empty last
+# line), so its bytes stay as they were.
+set(description_summary "print a table of twenty pseudo-random numbers")
+set(description "aleatab_k09 writes an opening banner, twenty rows and a closing banner on
 standard output. Each row holds a value drawn from a combined generator of
 three integer recurrences with fixed seeds, written with seven decimals, so
 every run prints the same 22 lines. An error ends the run with a one-line
 report on standard error and exit status 1.")
-# The dates in the package (of its archive members, its files, its compressed parts) are
-# SOURCE_DATE_EPOCH's: the caller's where one is set when CPack runs, else the date of the
-# changelog's newest entry, so that two builds of the same sources make the same bytes.
+string(REPLACE "\n" "\n " description " ${description}")
+set(control
+  "Architecture: ${ALEATAB_PACKAGE_ARCHITECTURE}"
+  "Description: ${description_summary}\n${description}"
+  "Maintainer: ${ALEATAB_PACKAGE_MAINTAINER}"
+  "Installed-Size: @ALEATAB_INSTALLED_SIZE@")
+if(ALEATAB_BUILT_USING)
+  list(APPEND control "Built-Using: ${ALEATAB_BUILT_USING}")
+endif()
+list(APPEND control "Package: ${ALEATAB_PACKAGE_NAME}" "Priority: optional" "Section: math"
+     "Version: ${PROJECT_VERSION}")
+list(JOIN control "\n" control)
+file(WRITE ${package_files}/control.in "${control}\n\n")
+
+# CPack installs the component into a folder of its own (its External generator, with staging),
+# then deb_package.cmake writes the control file and the checksums and builds the package from
+# that tree with dpkg-deb, in one pass: packages/<name>_<version>_<architecture>.deb, beside
+# CPack's own description of the components (its .json).
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake)
+set(CPACK_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+string(REGEX REPLACE "[.]deb$" "" CPACK_PACKAGE_FILE_NAME ${ALEATAB_PACKAGE_FILE})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_COMPONENTS_ALL debian)
+set(CPACK_ALEATAB_COMPONENT debian)
+set(CPACK_ALEATAB_CONTROL ${package_files}/control.in)
+set(CPACK_ALEATAB_PACKAGE_FILE ${ALEATAB_PACKAGE_FILE})
+find_program(DPKG_DEB_PROGRAM dpkg-deb)
+set(CPACK_ALEATAB_DPKG_DEB ${DPKG_DEB_PROGRAM})
+# The dates in the package (of its archive members and its files) are SOURCE_DATE_EPOCH's: the
+# caller's where one is set when CPack runs, else the date of the changelog's newest entry, so
+# that two builds of the same sources make the same bytes. dpkg-deb reads it.
 include(${CMAKE_CURRENT_LIST_DIR}/changelog_date.cmake)
 aleatab_changelog_date(ALEATAB_CHANGELOG_EPOCH ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set(CPACK_PROJECT_CONFIG_FILE ${package_files}/cpack_options.cmake)
@@ -105,8 +131,4 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
   "  set(ENV{SOURCE_DATE_EPOCH} ${ALEATAB_CHANGELOG_EPOCH})\n"
   "endif()\n")
-# CPack writes neither Installed-Size as dpkg counts it nor Built-Using: deb_fields.cmake sets
-# both in each package it made.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_fields.cmake)
-set(CPACK_ALEATAB_BUILT_USING "${ALEATAB_BUILT_USING}")
 include(CPack)

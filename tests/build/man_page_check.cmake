@@ -76,7 +76,7 @@ set(must_say
   "raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"
   "raised PROGRAM_ERROR : unhandled signal"
   "raised CONSTRAINT_ERROR : aleatab_k09:44 overflow check failed"
-  "closes the pipe: the program's next write fails")
+  "A reader that exits without reading shows what a failed write gives")
 foreach(text IN LISTS must_say)
   string(FIND "${flowing}" "${text}" at)
   if(at EQUAL -1)

@@ -1,14 +1,18 @@
 # Makes the package with CPack, then checks what a user gets from it: its control fields; exactly
 # the program, the compressed manual page, the copyright file, the changelog and the lintian
-# override; its Installed-Size as dpkg counts it and its Built-Using naming the source packages of
-# what the link put into the program; the copyright file naming the C library that the program is linked with; the program
-# built for the package's processor; the manual page the same text as the source's; every file
-# dated at the changelog's newest entry (or at SOURCE_DATE_EPOCH, where it is set). Leaves the
-# package's tree extracted in ROOT for the tests that run its program.
+# override; its Installed-Size as dpkg-gencontrol counts the tree it installs; its Built-Using
+# naming the source packages, as dpkg-query names them, of what the link put into the program; the
+# copyright file naming the C library that the program is linked with; the program built for the
+# package's processor; the manual page the same text as the source's; every file dated at the
+# newest entry of the package's changelog as dpkg-parsechangelog reads it (or at
+# SOURCE_DATE_EPOCH, where it is set). What it expects it takes from Debian's tools, not from the
+# build's own functions. Leaves the package's tree extracted in ROOT for the tests that run its
+# program.
 #   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=... -DFILE=... -DROOT=... -DDPKG_DEB=...
-#     -DGZIP=... -DPACKAGE=... -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=...
-#     -DMAN_PAGE=... -DMANDIR=... -DDOCDIR=... -DDATADIR=... -DCHANGELOG=... -DLIBC=musl|glibc
-#     -DMAP=<the program's link map> -DBUILT_USING=.../cmake/built_using.cmake -P package_build.cmake
+#     -DDPKG_QUERY=... -DDPKG_GENCONTROL=... -DDPKG_PARSECHANGELOG=... -DGZIP=... -DPACKAGE=...
+#     -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=... -DMAN_PAGE=... -DMANDIR=...
+#     -DDOCDIR=... -DDATADIR=... -DLIBC=musl|glibc -DMAP=<the program's link map>
+#     -P package_build.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
@@ -34,33 +38,36 @@ foreach(field_value "Package|${PACKAGE}" "Version|${VERSION}" "Architecture|${AR
   endif()
 endforeach()
 
-# Installed-Size as dpkg-gencontrol counts the tree it installs, here from the archive's own
-# listing: each file's size rounded up to a KiB, one KiB for each folder and for the root.
-execute_process(COMMAND ${DPKG_DEB} --contents ${deb} OUTPUT_VARIABLE listing
+execute_process(COMMAND ${DPKG_DEB} --extract ${deb} ${ROOT} COMMAND_ERROR_IS_FATAL ANY)
+
+# Installed-Size: what dpkg-gencontrol, which writes the field of Debian's own packages, counts
+# for the tree the package installs (extracted above), given a source package of one binary
+# package and the package's own changelog.
+set(source ${OUT}/source)
+file(MAKE_DIRECTORY ${source})
+execute_process(COMMAND ${GZIP} -dc ${ROOT}${DOCDIR}/changelog.gz OUTPUT_FILE ${source}/changelog
                 COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "[^\n]+" listing "${listing}")
-set(expected_size 0)
-foreach(line IN LISTS listing)
-  if(NOT line MATCHES "^(.)[^ ]+ +[^ ]+ +([0-9]+) ")
-    message(FATAL_ERROR "dpkg-deb --contents: no size in \"${line}\"")
-  endif()
-  if(CMAKE_MATCH_1 STREQUAL "d")
-    math(EXPR expected_size "${expected_size} + 1")
-  else()
-    math(EXPR expected_size "${expected_size} + (${CMAKE_MATCH_2} + 1023) / 1024")
-  endif()
-endforeach()
+file(WRITE ${source}/control "Source: ${PACKAGE}\nMaintainer: m <m@localhost>\n\n"
+                             "Package: ${PACKAGE}\nArchitecture: any\nDescription: d\n d\n")
+execute_process(COMMAND ${DPKG_GENCONTROL} -p${PACKAGE} -c${source}/control -l${source}/changelog
+                        -P${ROOT} -T${source}/substvars -O
+                WORKING_DIRECTORY ${source} OUTPUT_VARIABLE generated COMMAND_ERROR_IS_FATAL ANY)
+if(NOT generated MATCHES "\nInstalled-Size: ([0-9]+)\n")
+  message(FATAL_ERROR "dpkg-gencontrol gave no Installed-Size:\n${generated}")
+endif()
+set(expected_size ${CMAKE_MATCH_1})
 execute_process(COMMAND ${DPKG_DEB} --field ${deb} Installed-Size OUTPUT_VARIABLE size
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 if(NOT size STREQUAL expected_size)
-  message(FATAL_ERROR "Installed-Size: \"${size}\", expected ${expected_size} KiB")
+  message(FATAL_ERROR "Installed-Size: \"${size}\", dpkg-gencontrol counts ${expected_size} KiB")
 endif()
 
 # Built-Using: the source packages, at their installed versions, of the files of the link map
-# that are not the build's own: the objects it loaded and the archives it took a member from. One
-# of them is the C library's (musl's, or glibc's: for a cross compiler cross-toolchain-base's, or
-# that of a family of ports, cross-toolchain-base-ports), one the compiler's (gcc-12, or for a
-# cross compiler gcc-12-cross, gcc-12-cross-ports, gcc-12-cross-mipsen).
+# that are not the build's own: the objects it loaded and the archives it took a member from, as
+# dpkg-query names their packages and those packages' sources. One of them is the C library's
+# (musl's, or glibc's: for a cross compiler cross-toolchain-base's, or that of a family of ports,
+# cross-toolchain-base-ports), one the compiler's (gcc-12, or for a cross compiler gcc-12-cross,
+# gcc-12-cross-ports, gcc-12-cross-mipsen).
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/link_map.cmake)
 aleatab_read_link_map(${MAP} members objects)
 get_filename_component(map_folder ${MAP} DIRECTORY)
@@ -69,9 +76,24 @@ list(FILTER objects INCLUDE REGEX "[.]o$")
 list(APPEND linked ${objects})
 list(FILTER linked INCLUDE REGEX "^/")
 list(FILTER linked EXCLUDE REGEX "^${map_folder}/")
-list(REMOVE_DUPLICATES linked)
-include(${BUILT_USING})
-aleatab_built_using(expected_built_using ${linked})
+set(owners)
+foreach(file IN LISTS linked)
+  file(REAL_PATH ${file} file)
+  execute_process(COMMAND ${DPKG_QUERY} --search ${file} OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE unowned ERROR_QUIET)
+  if(NOT unowned)
+    string(REGEX REPLACE ": [^\n]*\n.*$" "" owner "${owner}")
+    list(APPEND owners ${owner})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES owners)
+execute_process(COMMAND ${DPKG_QUERY} --show "--showformat=\${source:Package} (= \${source:Version})\n"
+                        ${owners}
+                OUTPUT_VARIABLE sources COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" sources "${sources}")
+list(REMOVE_DUPLICATES sources)
+list(SORT sources)
+list(JOIN sources ", " expected_built_using)
 execute_process(COMMAND ${DPKG_DEB} --field ${deb} Built-Using OUTPUT_VARIABLE built_using
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 if(LIBC STREQUAL "musl")
@@ -79,14 +101,14 @@ if(LIBC STREQUAL "musl")
 else()
   set(libc_source "(glibc|cross-toolchain-base(-[a-z0-9]+)?)")
 endif()
-if(NOT built_using STREQUAL expected_built_using
+if(NOT owners OR NOT built_using STREQUAL expected_built_using
    OR NOT built_using MATCHES "(^|, )${libc_source} [(]= [^)]+[)]"
    OR NOT built_using MATCHES "(^|, )gcc-[0-9]+(-cross(-[a-z0-9]+)?)? [(]= [^)]+[)]")
   message(FATAL_ERROR "Built-Using: \"${built_using}\", expected \"${expected_built_using}\", "
-                      "the sources of ${linked}, among them ${LIBC}'s and the compiler's")
+                      "the sources of ${owners} (of ${linked}), among them ${LIBC}'s and the "
+                      "compiler's")
 endif()
 
-execute_process(COMMAND ${DPKG_DEB} --extract ${deb} ${ROOT} COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/*)
 list(SORT files)
 set(expected_files ${PROGRAM} ${DOCDIR}/changelog.gz ${DOCDIR}/copyright
@@ -177,14 +199,15 @@ if(NOT page STREQUAL source_page)
   message(FATAL_ERROR "the package's manual page is not ${MAN_PAGE}")
 endif()
 
-# The dates of the package's files, against the changelog's date as date(1) reads it.
+# The dates of the package's files, against the changelog's date as dpkg-parsechangelog reads the
+# package's own changelog, written as date(1) writes it.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(when "@$ENV{SOURCE_DATE_EPOCH}")
+  set(when "$ENV{SOURCE_DATE_EPOCH}")
 else()
-  file(STRINGS ${CHANGELOG} trailer REGEX "^ -- " LIMIT_COUNT 1)
-  string(REGEX REPLACE "^ -- .*  " "" when "${trailer}")
+  execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l${source}/changelog -STimestamp
+                  OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
-execute_process(COMMAND date -u -d "${when}" "+%Y-%m-%d %H:%M:%S" OUTPUT_VARIABLE expected_date
+execute_process(COMMAND date -u -d "@${when}" "+%Y-%m-%d %H:%M:%S" OUTPUT_VARIABLE expected_date
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(ENV{TZ} UTC)
 execute_process(COMMAND ${DPKG_DEB} --fsys-tarfile ${deb} OUTPUT_FILE ${OUT}/data.tar
