@@ -20,8 +20,9 @@ set(absent_by_design
     # the same under the names of 32-bit x86's start files
     __register_frame_info_bases __deregister_frame_info_bases)
 
-# Every musl program's link runs it after the link, in the link's own working folder, against
-# which the map's relative paths stand (cmake/libc.cmake, aleatab_link_as_program).
+# Every musl program's link runs it after the link (cmake/libc.cmake, aleatab_link_as_program).
+# The map's relative paths stand against the link's own working folder, which is one of FOLDERS
+# (the build's top folder for Ninja, the target's for Makefiles): the one that holds them.
 cmake_path(ABSOLUTE_PATH MAP)
 include(${CMAKE_CURRENT_LIST_DIR}/link_map.cmake)
 # Fails with WHAT and the items after it, where there are any, and removes the program, so that
@@ -34,6 +35,21 @@ function(refuse_if what)
   endif()
 endfunction()
 aleatab_read_link_map(${MAP} included objects)
+set(link_folder)
+foreach(input IN LISTS objects)
+  if(NOT IS_ABSOLUTE "${input}")
+    foreach(folder IN LISTS FOLDERS)
+      if(EXISTS "${folder}/${input}")
+        set(link_folder ${folder})
+        break()
+      endif()
+    endforeach()
+    break()
+  endif()
+endforeach()
+if(NOT link_folder)
+  list(GET FOLDERS 0 link_folder)
+endif()
 
 # Every weak reference of the objects and of the archive members the link took.
 set(weak)
@@ -45,8 +61,8 @@ foreach(input IN LISTS archives objects)
     continue()
   endif()
   # An input that nm cannot read would hide its references: that fails the check too.
-  execute_process(COMMAND ${NM} -A ${input} OUTPUT_VARIABLE symbols ERROR_VARIABLE unread
-                  RESULT_VARIABLE status)
+  execute_process(COMMAND ${NM} -A ${input} WORKING_DIRECTORY ${link_folder}
+                  OUTPUT_VARIABLE symbols ERROR_VARIABLE unread RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     refuse_if("was linked from what nm cannot read" "${input}: ${unread}")
   endif()
