@@ -8,6 +8,10 @@
 #   where a field has several items ("," or, in the emulator's, " " between them), empty for "-";
 #   and PREFIX_found.
 set(ALEATAB_PROCESSOR_TABLE ${CMAKE_CURRENT_LIST_DIR}/processors.tsv)
+# A build reads its row at configure time: a change to the table configures it again.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ALEATAB_PROCESSOR_TABLE})
+endif()
 
 # The header row (the one that starts with "#architecture"), once per configure.
 file(STRINGS ${ALEATAB_PROCESSOR_TABLE} aleatab_processor_columns REGEX "^#architecture\t")
