@@ -45,9 +45,15 @@ same_package() {  # DEBIAN_ARCHITECTURE TEST_PRESET
     "build/$2/tests/package/out/aleatab-k09_1.0_$1.deb"
 }
 
+# The table of platforms (cmake/processors.tsv): its first Linux row is this machine's, whose
+# suite and package are the tests preset's.
+source cmake/processors.sh
+mapfile -t rows < <(platform_rows linux)
+host=${rows[0]}
+
 cmake --workflow --preset tests
-expect_musl tests amd64
-same_package amd64 tests
+[ "$(platform_field "$host" libc)" = musl ] && expect_musl tests "$host"
+same_package "$host" tests
 cmake --workflow --preset long
 cmake --workflow --preset sanitize
 
@@ -62,10 +68,7 @@ else
   unavailable fuzzing "clang++ with libFuzzer is not installed (Debian: clang libclang-rt-14-dev)"
 fi
 
-# Every other Linux processor, a row of the table each (its fields: cmake/processors.tsv). The
-# first row is this machine's, whose suite and package are the tests preset's.
-source cmake/processors.sh
-mapfile -t rows < <(platform_rows linux)
+# Every other Linux processor, a row of the table each.
 for arch in "${rows[@]:1}"; do
   triplet=$(platform_field "$arch" triplet)
   libc=$(platform_field "$arch" libc)
@@ -75,7 +78,7 @@ for arch in "${rows[@]:1}"; do
     unavailable "Linux $arch" "$triplet-g++ is not installed (Debian: g++-$triplet)"
   elif [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null &&
     ! command -v "$emulator-static" >/dev/null; then
-    unavailable "Linux $arch" "$emulator is not installed (Debian: qemu-user)"
+    unavailable "Linux $arch" "$emulator is not installed (Debian: $(platform_field "$arch" emulator_packages))"
   else
     cmake --workflow --preset "linux-$arch"
     if [ "$libc" = musl ]; then expect_musl "linux-$arch" "$arch"; fi
