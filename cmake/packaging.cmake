@@ -35,8 +35,8 @@ if(NOT ALEATAB_BUILT_USING)
 endif()
 
 # The package is a component of its own: the program stripped as Debian's tools strip it, the
-# manual page and the changelog compressed with gzip -9n (no name, no time stamp, so the same bytes
-# every build), the copyright file in the package's documentation folder, and the one lintian
+# manual page and the changelog compressed with gzip -9n when it is installed (no name, no time
+# stamp, so the same bytes every build), the copyright file in the package's documentation folder, and the one lintian
 # override with its reason. `cmake --install` installs none of it: the program as built and the
 # plain manual page.
 set(package_files ${PROJECT_BINARY_DIR}/packaging)
@@ -56,25 +56,30 @@ string(STRIP "${libc_license_paragraph}" libc_license_paragraph)
 string(REGEX MATCH "^License: ([^\n]+)" libc_license "${libc_license_paragraph}")
 set(libc_license ${CMAKE_MATCH_1})
 configure_file(packaging/copyright.in ${package_files}/copyright @ONLY)
-add_custom_command(OUTPUT ${package_files}/aleatab_k09.1.gz ${package_files}/changelog.gz
-  COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/man/aleatab_k09.1
-          > ${package_files}/aleatab_k09.1.gz
-  COMMAND ${GZIP_PROGRAM} -9n -c ${package_files}/changelog > ${package_files}/changelog.gz
-  DEPENDS man/aleatab_k09.1 ${package_files}/changelog
-  VERBATIM)
-add_custom_target(package_files ALL
-  DEPENDS ${package_files}/aleatab_k09.1.gz ${package_files}/changelog.gz)
-
 install(TARGETS aleatab_k09 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment
                 --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/aleatab_k09\"
                 COMMAND_ERROR_IS_FATAL ANY)"
         COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${package_files}/aleatab_k09.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+# The two compressed texts are made where the package's tree is installed, so that a build of the
+# program alone makes nothing of the package; 0644 as install(FILES) makes them, whatever the umask.
+foreach(text "${PROJECT_SOURCE_DIR}/man/aleatab_k09.1|${CMAKE_INSTALL_MANDIR}/man1"
+             "${package_files}/changelog|${ALEATAB_PACKAGE_DOC_DIR}")
+  string(REPLACE "|" ";" text "${text}")
+  list(GET text 0 source)
+  list(GET text 1 folder)
+  get_filename_component(name ${source} NAME)
+  install(CODE "set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\")
+                file(MAKE_DIRECTORY \"\${folder}\")
+                execute_process(COMMAND ${GZIP_PROGRAM} -9n -c ${source}
+                                OUTPUT_FILE \"\${folder}/${name}.gz\" COMMAND_ERROR_IS_FATAL ANY)
+                file(CHMOD \"\${folder}/${name}.gz\"
+                     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endforeach()
+install(FILES ${package_files}/copyright DESTINATION ${ALEATAB_PACKAGE_DOC_DIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${package_files}/copyright ${package_files}/changelog.gz
-        DESTINATION ${ALEATAB_PACKAGE_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 
