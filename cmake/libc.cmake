@@ -118,7 +118,7 @@ set(ALEATAB_LIBC_LINKED ${start_files} ${libraries} ${end_files})
 list(JOIN start_files " " start)
 list(JOIN libraries " " libraries)
 list(JOIN end_files " " end)
-set(musl_specs ${PROJECT_BINARY_DIR}/musl.specs)
+set(musl_specs ${PROJECT_BINARY_DIR}/musl.gccspecs)
 file(WRITE ${musl_specs}
   "*startfile:\n${start}\n\n*endfile:\n--start-group ${libraries} --end-group ${end}\n")
 

@@ -5,16 +5,11 @@
 # stores no zeroed stack.
 #   cmake -DPROGRAM=.../aleatab_k09.exe -DBITS=32|64 -P exe_header_check.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/binary_field.cmake)
 
 # A little-endian unsigned field of SIZE bytes at OFFSET of the file.
 function(read_field var offset size)
-  file(READ ${PROGRAM} bytes OFFSET ${offset} LIMIT ${size} HEX)
-  set(value 0)
-  foreach(index RANGE 1 ${size})
-    math(EXPR at "(${size} - ${index}) * 2")
-    string(SUBSTRING "${bytes}" ${at} 2 byte)
-    math(EXPR value "${value} * 256 + 0x${byte}")
-  endforeach()
+  read_le_field(value ${PROGRAM} ${offset} ${size})
   set(${var} ${value} PARENT_SCOPE)
 endfunction()
 

@@ -4,6 +4,7 @@
 # the changelog's time; and every report the README names one of the manual page's.
 #   cmake -DZIP=... -DPROGRAM=... -DSOURCE_DIR=... -DWORK_DIR=... -P zip_check.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/binary_field.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 cmake_path(GET ZIP STEM LAST_ONLY folder)
@@ -52,13 +53,7 @@ endif()
 # fields (no owner, no times but the DOS one), and that time the changelog's newest entry's, so
 # that the zip is the same bytes wherever and whenever it is built.
 function(zip_field var offset size)
-  file(READ ${ZIP} bytes OFFSET ${offset} LIMIT ${size} HEX)
-  set(value 0)
-  foreach(index RANGE 1 ${size})
-    math(EXPR at "(${size} - ${index}) * 2")
-    string(SUBSTRING "${bytes}" ${at} 2 byte)
-    math(EXPR value "${value} * 256 + 0x${byte}")
-  endforeach()
+  read_le_field(value ${ZIP} ${offset} ${size})
   set(${var} ${value} PARENT_SCOPE)
 endfunction()
 include(${SOURCE_DIR}/cmake/changelog_date.cmake)
