@@ -29,6 +29,10 @@ void restore_handler_chain(std::uintptr_t chain);
 // Whether one byte at `address` can be read. Never faults.
 bool readable(std::uintptr_t address);
 
+// The size of the machine's pages, as its kernel gives them to the program: the page of the fault
+// filter's probe. Costs no system call.
+std::size_t page_size();
+
 // The usable size of a block obtained from the C library's malloc.
 std::size_t block_size(void* block);
 

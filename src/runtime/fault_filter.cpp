@@ -39,14 +39,15 @@ const fault_row fault_table[] = {
 }
 
 // An access violation just below readable memory is taken for a stack overflow; anything else is
-// an erroneous access.
+// an erroneous access. The probe looks one page of the machine's own size up: from anywhere in the
+// last page below readable memory, that lands in it.
 [[noreturn]] void access_violation(std::uintptr_t address) {
   if (address % 4 != 0 || fault_filter.recurse != 0) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
   }
   fault_filter.recurse = 1;
   // The probe cannot fault, so the filter is never entered again on its account.
-  if (!platform::readable(address + 4096)) {
+  if (!platform::readable(address + platform::page_size())) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
   }
   raise_fault(storage_error, "stack overflow (or erroneous memory access)");

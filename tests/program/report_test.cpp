@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -6,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_table.h"
@@ -53,6 +55,16 @@ std::vector<std::string> listed_fault_cases() {
 
 bool listed(const std::vector<std::string>& modes, const char* mode) {
   return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+// The fault cases whose report this processor's emulator makes wrong (its row's emulator_wrong):
+// what they show here is the emulator's, so they are checked to be still wrong instead.
+bool wrong_under_emulator(const std::string& mode) {
+  std::istringstream names(ALEATAB_EMULATOR_WRONG);
+  for (std::string name; names >> name;) {
+    if (name == mode) return true;
+  }
+  return false;
 }
 
 // The fixture starts a row, then faults: the end of the run completes the row before the report.
@@ -113,6 +125,15 @@ TEST(Report, ProcessorFaults) {
       ADD_FAILURE() << "no expected report for " << mode;
       continue;
     }
+    if (wrong_under_emulator(mode)) {
+      run_options options;
+      options.args = {mode};
+      const run_result r = run_program(fixture("fault_cases"), options);
+      EXPECT_NE(r.err, report(line->second))
+          << mode << " is reported right under the emulator: its row's emulator_wrong names it "
+          << "no longer";
+      continue;
+    }
     expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
   }
   // Memory, stack, the compiler's trap and the raised signals on every processor.
@@ -120,6 +141,60 @@ TEST(Report, ProcessorFaults) {
        {"null", "page_above_unreadable", "page_above_readable", "unmapped_below_readable", "stack",
         "trap", "raised_divide", "killed_divide", "raised_access"}) {
     EXPECT_TRUE(listed(modes, mode)) << mode;
+  }
+}
+
+// The page sizes, in bytes, that this processor's emulator runs a program with besides its own
+// (its row's emulator_pages), through qemu-user's option -p.
+std::vector<std::string> emulator_page_sizes() {
+  std::istringstream sizes(ALEATAB_EMULATOR_PAGES);
+  std::vector<std::string> list;
+  for (std::string size; sizes >> size;) list.push_back(size);
+  return list;
+}
+
+// The filter's probe looks one page of the machine's own size above the fault: the cases whose
+// fault lies at the start of an unreadable page, below a readable page or below none, tell a stack
+// overflow from an erroneous access at every page size a machine of this processor may have, and
+// the deep recursion is an overflow at each. The page size comes from the kernel, not from the
+// program: the fixture says what it got.
+TEST(Report, ProcessorFaultsAtEveryPageSize) {
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::vector<std::string> modes = listed_fault_cases();
+  std::vector<std::pair<std::string, std::vector<std::string>>> machines = {
+      {std::to_string(sysconf(_SC_PAGESIZE)), {}}};
+  for (const std::string& size : emulator_page_sizes()) {
+    machines.push_back({size, emulator_launcher({"-p", size})});
+  }
+  for (const auto& [page, launcher] : machines) {
+    run_options options;
+    options.launcher = launcher;
+    options.args = {"page_size"};
+    expect_run(run_program(fixture("fault_cases"), options), {page + "\n", "", 0}, page.c_str());
+    const report_case cases[] = {
+        {"page_above_readable", "   1 - \n", overflow},
+        {"unmapped_below_readable", "   1 - \n", overflow},
+        {"past_end_of_file", "   1 - \n", overflow},
+        {"page_above_unreadable", "   1 - \n", access},
+        {"misaligned", "   1 - \n", access},
+        {"stack", "   1 - \n", overflow},
+    };
+    for (const report_case& c : cases) {
+      if (!listed(modes, c.mode)) continue;
+      options.args = {c.mode};
+      // qemu-user (7.2) with pages larger than this machine's maps no page of a file past the
+      // file's end: the read finds memory, and no fault comes. The case runs all the same, so
+      // that a mended emulator shows the exception to be no longer needed.
+      if (launcher.empty() && wrong_under_emulator(c.mode)) continue;  // checked above
+      if (!launcher.empty() && std::string(c.mode) == "past_end_of_file") {
+        expect_run(run_program(fixture("fault_cases"), options), {c.out, "", 0},
+                   page + " past_end_of_file, which the emulator's -p gets wrong");
+        continue;
+      }
+      expect_run(run_program(fixture("fault_cases"), options), {c.out, report(c.report_line), 1},
+                 (page + " " + c.mode).c_str());
+    }
   }
 }
 
