@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator_defects.h"
 #include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
@@ -44,7 +45,7 @@ TEST(Report, RaisedErrors) {
 }
 
 // The fault cases that this processor's fixture has, in its order.
-std::vector<std::string> listed_fault_cases() {
+std::vector<std::string> all_fault_cases() {
   run_options list;
   list.args = {"list"};
   std::istringstream names(run_program(fixture("fault_cases"), list).out);
@@ -53,18 +54,15 @@ std::vector<std::string> listed_fault_cases() {
   return modes;
 }
 
-bool listed(const std::vector<std::string>& modes, const char* mode) {
-  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+// Those of them that the emulator, where there is one, runs right.
+std::vector<std::string> listed_fault_cases() {
+  std::vector<std::string> modes = all_fault_cases();
+  std::erase_if(modes, [](const std::string& mode) { return wrong_under_emulator(mode); });
+  return modes;
 }
 
-// The fault cases whose report this processor's emulator makes wrong (its row's emulator_wrong):
-// what they show here is the emulator's, so they are checked to be still wrong instead.
-bool wrong_under_emulator(const std::string& mode) {
-  std::istringstream names(ALEATAB_EMULATOR_WRONG);
-  for (std::string name; names >> name;) {
-    if (name == mode) return true;
-  }
-  return false;
+bool listed(const std::vector<std::string>& modes, const char* mode) {
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
 // The fixture starts a row, then faults: the end of the run completes the row before the report.
@@ -111,7 +109,7 @@ TEST(Report, ProcessorFaults) {
       {"raised_illegal", unhandled},
       {"raised_trap", unhandled},
   };
-  const std::vector<std::string> modes = listed_fault_cases();
+  const std::vector<std::string> modes = all_fault_cases();
   for (const std::string& mode : modes) {
     // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
     // another cause, an access violation at an unknown address.
@@ -204,7 +202,7 @@ TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
   const std::vector<std::string> modes = listed_fault_cases();
   const report_case cases[] = {
       {"null", "   1 - \n", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
-      {"trap", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
+      {trap_case(), "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"raised_divide", "   1 - \n", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
@@ -256,7 +254,7 @@ TEST(Report, FaultsInTheCompletionAfterAFaultTakeTheCompletionsRule) {
       // Each fault signal in turn: SIGSEGV again, SIGILL (the compiler's trap on most
       // processors), then those the program raises on itself.
       {{"fault", "completion", "null"}, access},
-      {{"fault", "completion", "trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", trap_case()}, "PROGRAM_ERROR : unhandled signal"},
       {{"fault", "completion", "raised_trap"}, "PROGRAM_ERROR : unhandled signal"},
       {{"fault", "completion", "raised_divide"}, "PROGRAM_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
       {{"fault", "completion", "raised_bus"}, access},
