@@ -4,6 +4,9 @@
 #                    rounded up to a KiB, and one KiB for each folder (the tree's root included);
 #   Built-Using      CPACK_ALEATAB_BUILT_USING, the source packages linked into the program
 #                    (packaging.cmake), where dpkg knows them.
+#   Depends          where the program is linked dynamically (CPACK_ALEATAB_SHARED_LIBRARIES, the
+#                    folder of its shared libraries): what dpkg-shlibdeps computes for it, as a
+#                    Debian build runs it, for the package's architecture.
 # dpkg-deb takes its dates from SOURCE_DATE_EPOCH, which CPack's run sets (packaging.cmake), so
 # the package stays the same bytes from build to build.
 cmake_policy(VERSION 3.25)
@@ -28,15 +31,36 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
   endforeach()
 
+  set(depends)
+  if(CPACK_ALEATAB_SHARED_LIBRARIES)
+    set(work ${package}.shlibdeps)
+    file(REMOVE_RECURSE ${work})
+    file(WRITE ${work}/debian/control "Source: ${CPACK_DEBIAN_PACKAGE_NAME}\n\n"
+               "Package: ${CPACK_DEBIAN_PACKAGE_NAME}\nArchitecture: ${CPACK_ALEATAB_ARCHITECTURE}\n")
+    file(GLOB programs ${tree}/usr/bin/*)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_ALEATAB_ARCHITECTURE}
+                            dpkg-shlibdeps -O -l${CPACK_ALEATAB_SHARED_LIBRARIES} ${programs}
+                    WORKING_DIRECTORY ${work} OUTPUT_VARIABLE depends ERROR_QUIET
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE ${work})
+    # The cross C library's shlibs name the package of the architecture itself; in a package of
+    # that architecture the qualifier is the default, and left out.
+    string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
+    string(REPLACE ":${CPACK_ALEATAB_ARCHITECTURE}" "" depends "${depends}")
+  endif()
+
   file(STRINGS ${tree}/DEBIAN/control control)
   set(fields)
   foreach(line IN LISTS control)
-    if(line MATCHES "^(Installed-Size|Built-Using):")
+    if(line MATCHES "^(Installed-Size|Built-Using|Depends):")
       continue()
     endif()
     list(APPEND fields "${line}")
     if(line MATCHES "^Maintainer:")
       list(APPEND fields "Installed-Size: ${size}")
+      if(depends)
+        list(APPEND fields "Depends: ${depends}")
+      endif()
       if(CPACK_ALEATAB_BUILT_USING)
         list(APPEND fields "Built-Using: ${CPACK_ALEATAB_BUILT_USING}")
       endif()

@@ -3,7 +3,8 @@
 # processor that folder builds for.
 #
 # A Debian package name allows no underscore, so the package is aleatab-k09; the program keeps its
-# name. The program is linked statically and so depends on no other package.
+# name. The program is linked statically and so depends on no other package, but on a row linked
+# dynamically.
 set(ALEATAB_PACKAGE_NAME aleatab-k09)
 set(ALEATAB_PACKAGE_MAINTAINER "aleatab_k09 developers <aleatab-k09@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -88,8 +89,16 @@ install(FILES ${package_files}/aleatab_k09.1.gz DESTINATION ${CMAKE_INSTALL_MAND
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${package_files}/copyright ${package_files}/changelog.gz
         DESTINATION ${ALEATAB_PACKAGE_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+# A program linked dynamically (its row's link) has no static link to override, and depends on the
+# packages of the shared libraries it needs, as dpkg-shlibdeps finds them in the cross C library's
+# folder (deb_fields.cmake).
+if(ALEATAB_ROW_link STREQUAL "dynamic")
+  set(CPACK_ALEATAB_SHARED_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib)
+else()
+  install(FILES packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${ALEATAB_PACKAGE_NAME}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ALEATAB_PACKAGE_NAME})
@@ -124,4 +133,5 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
 # both in each package it made.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_fields.cmake)
 set(CPACK_ALEATAB_BUILT_USING "${ALEATAB_BUILT_USING}")
+set(CPACK_ALEATAB_ARCHITECTURE ${ALEATAB_PACKAGE_ARCHITECTURE})
 include(CPack)
