@@ -30,8 +30,30 @@ foreach(entry IN LISTS entries)
 endforeach()
 file(CHMOD ${tree} PERMISSIONS ${folder_mode})
 
+# Depends, where the program is linked dynamically (CPACK_ALEATAB_SHARED_LIBRARIES, the folder of
+# its shared libraries): what dpkg-shlibdeps computes for it, as a Debian build runs it, for the
+# package's architecture.
+set(depends)
+if(CPACK_ALEATAB_SHARED_LIBRARIES)
+  set(work ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
+  file(REMOVE_RECURSE ${work})
+  file(WRITE ${work}/debian/control "Source: ${CPACK_PACKAGE_NAME}\n\n"
+             "Package: ${CPACK_PACKAGE_NAME}\nArchitecture: ${CPACK_ALEATAB_ARCHITECTURE}\n")
+  file(GLOB programs ${tree}/usr/bin/*)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_ALEATAB_ARCHITECTURE}
+                          dpkg-shlibdeps -O -l${CPACK_ALEATAB_SHARED_LIBRARIES} ${programs}
+                  WORKING_DIRECTORY ${work} OUTPUT_VARIABLE depends ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${work})
+  # The cross C library's shlibs name the package of the architecture itself; in a package of
+  # that architecture the qualifier is the default, and left out.
+  string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
+  string(REPLACE ":${CPACK_ALEATAB_ARCHITECTURE}" "" depends "${depends}")
+endif()
+
 file(READ ${CPACK_ALEATAB_CONTROL} control)
 string(REPLACE "@ALEATAB_INSTALLED_SIZE@" "${size}" control "${control}")
+string(REPLACE "@ALEATAB_DEPENDS@" "${depends}" control "${control}")
 file(MAKE_DIRECTORY ${tree}/DEBIAN)
 file(CHMOD ${tree}/DEBIAN PERMISSIONS ${folder_mode})
 file(WRITE ${tree}/DEBIAN/control "${control}")

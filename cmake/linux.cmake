@@ -3,7 +3,7 @@
 # says the processor, Debian's cross compiler (<triplet>-g++) and, where this machine cannot run
 # its programs itself, Debian's user-mode emulator (package qemu-user) with its options. Every
 # program is linked statically, the tests too, so running them needs nothing of the target's
-# libraries; CTest puts the emulator before each test, and the tests before each program they
+# libraries (but on a row linked dynamically, whose emulator is given the cross C library's folder); CTest puts the emulator before each test, and the tests before each program they
 # start.
 #   cmake -S . -B build/linux-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux.cmake -DALEATAB_ARCHITECTURE=arm64
 include(${CMAKE_CURRENT_LIST_DIR}/processors.cmake)
@@ -20,7 +20,16 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${linux_processor})
 find_program(CMAKE_CXX_COMPILER NAMES ${linux_triplet}-g++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${linux_triplet}-gcc)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# A row linked dynamically (its emulator runs no static program) keeps the C library shared and
+# links the compiler's own libraries in, so that its programs need the C library alone; they are
+# position-independent and bound at start-up, as Debian builds a dynamic program.
+if(linux_linkage STREQUAL "dynamic")
+  set(CMAKE_CXX_FLAGS_INIT -fPIE)
+  set(CMAKE_C_FLAGS_INIT -fPIE)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-pie -Wl,-z,relro,-z,now -static-libstdc++ -static-libgcc")
+else()
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${linux_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,7 +3,8 @@
 # processor that folder builds for.
 #
 # A Debian package name allows no underscore, so the package is aleatab-k09; the program keeps its
-# name. The program is linked statically and so depends on no other package.
+# name. The program is linked statically and so depends on no other package, but on a row linked
+# dynamically.
 set(ALEATAB_PACKAGE_NAME aleatab-k09)
 # The default is a placeholder (example.org is reserved for examples): a package given to others
 # names a real address here.
@@ -80,13 +81,21 @@ foreach(text "${PROJECT_SOURCE_DIR}/man/aleatab_k09.1|${CMAKE_INSTALL_MANDIR}/ma
 endforeach()
 install(FILES ${package_files}/copyright DESTINATION ${ALEATAB_PACKAGE_DOC_DIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME ${ALEATAB_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+# A program linked dynamically (its row's linkage) has no static link to override, and depends on
+# the packages of the shared libraries it needs, as dpkg-shlibdeps finds them in the cross C
+# library's folder (deb_package.cmake).
+if(ALEATAB_ROW_linkage STREQUAL "dynamic")
+  set(CPACK_ALEATAB_SHARED_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib)
+else()
+  install(FILES packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${ALEATAB_PACKAGE_NAME}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 
 # The control file, every field but Installed-Size known here: the package's name, version and
 # architecture, who keeps it (ALEATAB_PACKAGE_MAINTAINER), its section and priority, what it says
 # of itself, and Built-Using. Installed-Size is the installed tree's, which deb_package.cmake
-# counts once CPack has installed it. The fields keep the order the package has always had them
+# counts once CPack has installed it, and so is Depends where the program is linked dynamically. The fields keep the order the package has always had them
 # in (CPack's DEB generator's, Installed-Size and Built-Using after Maintainer, and its empty last
 # line), so its bytes stay as they were.
 set(description_summary "print a table of twenty pseudo-random numbers")
@@ -101,6 +110,9 @@ set(control
   "Description: ${description_summary}\n${description}"
   "Maintainer: ${ALEATAB_PACKAGE_MAINTAINER}"
   "Installed-Size: @ALEATAB_INSTALLED_SIZE@")
+if(CPACK_ALEATAB_SHARED_LIBRARIES)
+  list(APPEND control "Depends: @ALEATAB_DEPENDS@")
+endif()
 if(ALEATAB_BUILT_USING)
   list(APPEND control "Built-Using: ${ALEATAB_BUILT_USING}")
 endif()
@@ -136,4 +148,5 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
   "  set(ENV{SOURCE_DATE_EPOCH} ${ALEATAB_CHANGELOG_EPOCH})\n"
   "endif()\n")
+set(CPACK_ALEATAB_ARCHITECTURE ${ALEATAB_PACKAGE_ARCHITECTURE})
 include(CPack)

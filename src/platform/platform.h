@@ -29,6 +29,15 @@ void restore_handler_chain(std::uintptr_t chain);
 // Whether one byte at `address` can be read. Never faults.
 bool readable(std::uintptr_t address);
 
+// Whether the stack grows toward higher addresses, as on hppa (the processor's row of the table
+// says): its end, where an overflow faults, is then its highest page, and readable memory lies
+// below the fault instead of above.
+inline constexpr bool stack_grows_up = ALEATAB_STACK_GROWS_UP;
+
+// The size of the machine's pages, as its kernel gives them to the program: the page of the fault
+// filter's probe. Costs no system call.
+std::size_t page_size();
+
 // The usable size of a block obtained from the C library's malloc.
 std::size_t block_size(void* block);
 

@@ -29,6 +29,7 @@
 #include <malloc.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -319,6 +320,13 @@ bool readable(std::uintptr_t address) {
   iovec local = {&byte, 1};
   iovec remote = {reinterpret_cast<void*>(address), 1};
   return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1;
+}
+
+// The kernel hands the page size to every program among its start-up values, which the C library
+// keeps in memory: 4 KiB on most machines, 8, 16 or 64 KiB on others (and under an emulator's
+// page-size option).
+std::size_t page_size() {
+  return getauxval(AT_PAGESZ);
 }
 
 std::size_t block_size(void* block) {

@@ -119,6 +119,11 @@ bool readable(std::uintptr_t address) {
          (info.Protect & page_readable) != 0;
 }
 
+// The probe's page is 4 KiB on this platform, as on every processor it runs on.
+std::size_t page_size() {
+  return 4096;
+}
+
 std::size_t block_size(void* block) {
   return _msize(block);
 }

@@ -38,15 +38,18 @@ const fault_row fault_table[] = {
   raise_from_signal_handler(id, message);
 }
 
-// An access violation just below readable memory is taken for a stack overflow; anything else is
-// an erroneous access.
+// An access violation just below readable memory (just above it where the stack grows up) is taken
+// for a stack overflow; anything else is an erroneous access. The probe looks one page of the
+// machine's own size toward the stack: from anywhere in the page beyond the stack's end, that
+// lands in the stack.
 [[noreturn]] void access_violation(std::uintptr_t address) {
   if (address % 4 != 0 || fault_filter.recurse != 0) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
   }
   fault_filter.recurse = 1;
   // The probe cannot fault, so the filter is never entered again on its account.
-  if (!platform::readable(address + 4096)) {
+  const std::uintptr_t page = platform::page_size();
+  if (!platform::readable(platform::stack_grows_up ? address - page : address + page)) {
     raise_fault(program_error, "EXCEPTION_ACCESS_VIOLATION");
   }
   raise_fault(storage_error, "stack overflow (or erroneous memory access)");

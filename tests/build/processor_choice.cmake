@@ -4,7 +4,7 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -P processor_choice.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 # processor, whether configuring succeeds, what the output must hold
-set(cases "sparc64|fail|cannot be built for the processor \"sparc64\" on Linux. Supported:"
+set(cases "sh4|fail|cannot be built for the processor \"sh4\" on Linux. Supported:"
           "ppc64le|pass|-- Configuring done")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" c "${c}")

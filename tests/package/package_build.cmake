@@ -12,7 +12,8 @@
 #     -DDPKG_QUERY=... -DDPKG_GENCONTROL=... -DDPKG_PARSECHANGELOG=... -DGZIP=... -DPACKAGE=...
 #     -DVERSION=... -DARCHITECTURE=... -DELF=... -DPROGRAM=... -DMAN_PAGE=... -DMANDIR=...
 #     -DDOCDIR=... -DDATADIR=... -DLIBC=musl|glibc -DMAP=<the program's link map>
-#     -P package_build.cmake
+#     [-DSHARED_LIBRARIES=<the folder of the shared libraries of a program linked dynamically>
+#      -DREADELF=...] -P package_build.cmake
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT} ${ROOT})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT}
@@ -23,7 +24,7 @@ endif()
 set(deb ${OUT}/${FILE})
 
 foreach(field_value "Package|${PACKAGE}" "Version|${VERSION}" "Architecture|${ARCHITECTURE}"
-                    "Section|math" "Priority|optional" "Depends|")
+                    "Section|math" "Priority|optional")
   string(REPLACE "|" ";" field_value "${field_value}")
   list(GET field_value 0 field)
   list(LENGTH field_value parts)
@@ -37,6 +38,41 @@ foreach(field_value "Package|${PACKAGE}" "Version|${VERSION}" "Architecture|${AR
     message(FATAL_ERROR "${field}: \"${value}\", expected \"${expected}\"")
   endif()
 endforeach()
+
+# Depends: nothing for a static program. A dynamic one depends on the package of each shared
+# library its ELF header needs, the one that holds it here (Debian's cross packages are the
+# architecture's own, renamed <name>-<architecture>-cross), at some version.
+execute_process(COMMAND ${DPKG_DEB} --field ${deb} Depends OUTPUT_VARIABLE depends
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(SHARED_LIBRARIES)
+  execute_process(COMMAND ${DPKG_DEB} --fsys-tarfile ${deb} OUTPUT_FILE ${OUT}/data.tar
+                  COMMAND_ERROR_IS_FATAL ANY)
+  file(ARCHIVE_EXTRACT INPUT ${OUT}/data.tar DESTINATION ${OUT}/data PATTERNS .${PROGRAM})
+  execute_process(COMMAND ${READELF} --dynamic ${OUT}/data${PROGRAM} OUTPUT_VARIABLE dynamic
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed "${dynamic}")
+  if(NOT needed)
+    message(FATAL_ERROR "the program of a dynamic link needs no shared library:\n${dynamic}")
+  endif()
+  set(packages)
+  foreach(entry IN LISTS needed)
+    string(REGEX REPLACE ".*\\[(.+)\\]$" "\\1" library "${entry}")
+    execute_process(COMMAND dpkg-query --search ${SHARED_LIBRARIES}/${library}
+                    OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE ":.*$" "" owner "${owner}")
+    string(REGEX REPLACE "-${ARCHITECTURE}-cross$" "" owner "${owner}")
+    string(REGEX REPLACE "([.+])" "[\\1]" owner "${owner}")
+    list(APPEND packages "${owner} [(]>= [^)]+[)]")
+  endforeach()
+  list(REMOVE_DUPLICATES packages)
+  list(JOIN packages ", " pattern)
+  if(NOT depends MATCHES "^${pattern}$")
+    message(FATAL_ERROR "Depends: \"${depends}\", expected the packages of ${needed}")
+  endif()
+elseif(NOT depends STREQUAL "")
+  message(FATAL_ERROR "Depends: \"${depends}\", expected none")
+endif()
 
 execute_process(COMMAND ${DPKG_DEB} --extract ${deb} ${ROOT} COMMAND_ERROR_IS_FATAL ANY)
 
@@ -112,7 +148,11 @@ endif()
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/*)
 list(SORT files)
 set(expected_files ${PROGRAM} ${DOCDIR}/changelog.gz ${DOCDIR}/copyright
-    ${MANDIR}/man1/aleatab_k09.1.gz ${DATADIR}/lintian/overrides/${PACKAGE})
+    ${MANDIR}/man1/aleatab_k09.1.gz)
+# The override of lintian's tag of a static program, for a static program alone.
+if(NOT SHARED_LIBRARIES)
+  list(APPEND expected_files ${DATADIR}/lintian/overrides/${PACKAGE})
+endif()
 list(TRANSFORM expected_files REPLACE "^/" "")
 list(SORT expected_files)
 if(NOT files STREQUAL expected_files)

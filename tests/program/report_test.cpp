@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -6,8 +7,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "emulator_defects.h"
 #include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
@@ -42,12 +45,19 @@ TEST(Report, RaisedErrors) {
 }
 
 // The fault cases that this processor's fixture has, in its order.
-std::vector<std::string> listed_fault_cases() {
+std::vector<std::string> all_fault_cases() {
   run_options list;
   list.args = {"list"};
   std::istringstream names(run_program(fixture("fault_cases"), list).out);
   std::vector<std::string> modes;
   for (std::string mode; std::getline(names, mode);) modes.push_back(mode);
+  return modes;
+}
+
+// Those of them that the emulator, where there is one, runs right.
+std::vector<std::string> listed_fault_cases() {
+  std::vector<std::string> modes = all_fault_cases();
+  std::erase_if(modes, [](const std::string& mode) { return wrong_under_emulator(mode); });
   return modes;
 }
 
@@ -98,7 +108,7 @@ TEST(Report, ProcessorFaults) {
       {"raised_illegal", unhandled},
       {"raised_trap", unhandled},
   };
-  const std::vector<std::string> modes = listed_fault_cases();
+  const std::vector<std::string> modes = all_fault_cases();
   for (const std::string& mode : modes) {
     // The x86 decoder's cases: a privileged instruction, or a general-protection fault of
     // another cause, an access violation at an unknown address.
@@ -112,6 +122,15 @@ TEST(Report, ProcessorFaults) {
       ADD_FAILURE() << "no expected report for " << mode;
       continue;
     }
+    if (wrong_under_emulator(mode)) {
+      run_options options;
+      options.args = {mode};
+      const run_result r = run_program(fixture("fault_cases"), options);
+      EXPECT_NE(r.err, report(line->second))
+          << mode << " is reported right under the emulator: its row's emulator_wrong names it "
+          << "no longer";
+      continue;
+    }
     expect_report("fault_cases", {mode.c_str(), "   1 - \n", line->second});
   }
   // Memory, stack, the compiler's trap and the raised signals on every processor.
@@ -122,13 +141,67 @@ TEST(Report, ProcessorFaults) {
   }
 }
 
+// The page sizes, in bytes, that this processor's emulator runs a program with besides its own
+// (its row's emulator_pages), through qemu-user's option -p.
+std::vector<std::string> emulator_page_sizes() {
+  std::istringstream sizes(ALEATAB_EMULATOR_PAGES);
+  std::vector<std::string> list;
+  for (std::string size; sizes >> size;) list.push_back(size);
+  return list;
+}
+
+// The filter's probe looks one page of the machine's own size above the fault: the cases whose
+// fault lies at the start of an unreadable page, below a readable page or below none, tell a stack
+// overflow from an erroneous access at every page size a machine of this processor may have, and
+// the deep recursion is an overflow at each. The page size comes from the kernel, not from the
+// program: the fixture says what it got.
+TEST(Report, ProcessorFaultsAtEveryPageSize) {
+  const std::string access = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
+  const std::string overflow = "STORAGE_ERROR : stack overflow (or erroneous memory access)";
+  const std::vector<std::string> modes = listed_fault_cases();
+  std::vector<std::pair<std::string, std::vector<std::string>>> machines = {
+      {std::to_string(sysconf(_SC_PAGESIZE)), {}}};
+  for (const std::string& size : emulator_page_sizes()) {
+    machines.push_back({size, emulator_launcher({"-p", size})});
+  }
+  for (const auto& [page, launcher] : machines) {
+    run_options options;
+    options.launcher = launcher;
+    options.args = {"page_size"};
+    expect_run(run_program(fixture("fault_cases"), options), {page + "\n", "", 0}, page.c_str());
+    const report_case cases[] = {
+        {"page_above_readable", "   1 - \n", overflow},
+        {"unmapped_below_readable", "   1 - \n", overflow},
+        {"past_end_of_file", "   1 - \n", overflow},
+        {"page_above_unreadable", "   1 - \n", access},
+        {"misaligned", "   1 - \n", access},
+        {"stack", "   1 - \n", overflow},
+    };
+    for (const report_case& c : cases) {
+      if (!listed(modes, c.mode)) continue;
+      options.args = {c.mode};
+      // qemu-user (7.2) with pages larger than this machine's maps no page of a file past the
+      // file's end: the read finds memory, and no fault comes. The case runs all the same, so
+      // that a mended emulator shows the exception to be no longer needed.
+      if (launcher.empty() && wrong_under_emulator(c.mode)) continue;  // checked above
+      if (!launcher.empty() && std::string(c.mode) == "past_end_of_file") {
+        expect_run(run_program(fixture("fault_cases"), options), {c.out, "", 0},
+                   page + " past_end_of_file, which the emulator's -p gets wrong");
+        continue;
+      }
+      expect_run(run_program(fixture("fault_cases"), options), {c.out, report(c.report_line), 1},
+                 (page + " " + c.mode).c_str());
+    }
+  }
+}
+
 // Signal dispositions set to be ignored and a signal mask survive exec: the filter must be
 // reached all the same.
 TEST(Report, FaultsReachTheFilterWhateverSignalStateTheProcessInherits) {
   const std::vector<std::string> modes = listed_fault_cases();
   const report_case cases[] = {
       {"null", "   1 - \n", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
-      {"trap", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
+      {trap_case(), "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"illegal", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"breakpoint", "   1 - \n", "PROGRAM_ERROR : unhandled signal"},
       {"raised_divide", "   1 - \n", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
@@ -180,7 +253,7 @@ TEST(Report, FaultsInTheCompletionAfterAFaultTakeTheCompletionsRule) {
       // Each fault signal in turn: SIGSEGV again, SIGILL (the compiler's trap on most
       // processors), then those the program raises on itself.
       {{"fault", "completion", "null"}, access},
-      {{"fault", "completion", "trap"}, "PROGRAM_ERROR : unhandled signal"},
+      {{"fault", "completion", trap_case()}, "PROGRAM_ERROR : unhandled signal"},
       {{"fault", "completion", "raised_trap"}, "PROGRAM_ERROR : unhandled signal"},
       {{"fault", "completion", "raised_divide"}, "PROGRAM_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"},
       {{"fault", "completion", "raised_bus"}, access},

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulator_defects.h"
 #include "expected_table.h"
 #include "program_paths.h"
 #include "run_expectations.h"
@@ -290,7 +291,7 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
     // Inside the handler of the first fault: the same signal again, then
     // another.
     cases.push_back({{"fault", "report", "null", byte}, row + "\n", access.substr(0, k - 1)});
-    cases.push_back({{"fault", "report", "trap", byte}, row + "\n", access.substr(0, k - 1)});
+    cases.push_back({{"fault", "report", trap_case(), byte}, row + "\n", access.substr(0, k - 1)});
   }
   cases.push_back({{"raised", "exit", "null"}, row + "\n", raised});
   // After a raised error the C library's exit processing runs as at the end of
@@ -299,10 +300,10 @@ TEST(ReportPath, FaultsInsideItEndTheRunAtOnce) {
   cases.push_back({{"raised", "exit", "mark"}, row + "\n", raised + "exit-time handler\n"});
   cases.push_back({{"fault", "exit", "mark"}, row + "\n", access});
   cases.push_back({{"fault", "exit", "null"}, row + "\n", access});
-  cases.push_back({{"fault", "exit", "trap"}, row + "\n", access});
+  cases.push_back({{"fault", "exit", trap_case()}, row + "\n", access});
   cases.push_back({{"raised", "completion", "null"}, row, access});
   cases.push_back(
-      {{"fault", "completion", "trap"}, row, report("PROGRAM_ERROR : unhandled signal")});
+      {{"fault", "completion", trap_case()}, row, report("PROGRAM_ERROR : unhandled signal")});
   for (const report_fault_case& c : cases) {
     run_options options;
     options.args = c.args;
@@ -343,7 +344,7 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
       {"sigaction", "table", pipe, table, 0},
       {"sigaction", "null", pipe, killed, SIGSEGV},
       {"sigaction=11",
-       "trap",
+       trap_case(),
        pipe,
        {"   1 - \n", report("PROGRAM_ERROR : unhandled signal"), 1},
        0},
@@ -380,7 +381,13 @@ TEST(RefusedSetUp, ChangesNoNormalRunAndLosesOnlyWhatItProvided) {
 std::string listed_fault_cases() {
   run_options list;
   list.args = {"list"};
-  return run_program(fixture("fault_cases"), list).out;
+  std::istringstream all(run_program(fixture("fault_cases"), list).out);
+  // Those the emulator, where there is one, runs right.
+  std::string names;
+  for (std::string mode; std::getline(all, mode);) {
+    if (!wrong_under_emulator(mode)) names += mode + "\n";
+  }
+  return names;
 }
 
 bool listed(const std::string& names, const std::string& mode) {
@@ -416,6 +423,10 @@ TEST(OwnSignal, ReportedWhenTheKernelRecordsNoSender) {
 // blocked SIGFPE and ends the program by it. Without the filter's handler of
 // SIGFPE (refused), both end by the signal, unreported.
 TEST(OwnSignal, ADivisionHelpersZeroDivisorNeedsNoSignal) {
+  if (wrong_under_emulator("divide")) {
+    GTEST_SKIP() << "this processor's emulator cannot run a division by zero (its row's "
+                    "emulator_wrong; Report.ProcessorFaults checks that it still cannot)";
+  }
   if (!listed(listed_fault_cases(), "divide")) GTEST_SKIP() << "a zero divisor gives a value here";
   run_options blocked;
   blocked.args = {"divide_signal_blocked"};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <numeric>
 #include <set>
 #include <string>
@@ -150,6 +151,24 @@ generator_state leading_to(bool highs) {
   return g;
 }
 
+// A double of the Single range's normal numbers rounded to the nearest Single real, ties to even,
+// worked out on its bits: a conversion by the processor rounds in the mode it is left in, and
+// where the compiler keeps the value in a wider register it may not round at all.
+float nearest_single(double exact) {
+  constexpr int dropped = 52 - 23;
+  constexpr std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  const auto bits = std::bit_cast<std::uint64_t>(exact);
+  const std::uint64_t rest = bits & ((half << 1) - 1);
+  // The kept bits are sign, exponent and fraction in a row: a carry out of the fraction raises
+  // the exponent, as rounding up to the next power of two must.
+  std::uint64_t kept = bits >> dropped;
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  const std::uint64_t sign = kept >> (11 + 23);
+  const std::uint64_t exponent = ((kept >> 23) & 0x7FF) - 1023 + 127;
+  return std::bit_cast<float>(
+      static_cast<std::uint32_t>(sign << 31 | exponent << 23 | (kept & 0x7FFFFF)));
+}
+
 // Every step of the sum (a quotient, a rounding, an addition) is monotone in each component, so
 // over the intervals the sum is least when all three next states are at their lows and largest
 // at their highs; the fractional part then rounds -1 and 2 at those ends.
@@ -162,10 +181,10 @@ TEST(generator_long_run, sum_of_the_quotients_stays_within_its_bounds) {
   }
   EXPECT_TRUE(w_low >= -0.0304f && w_low < -0.0303f) << w_low;
   EXPECT_TRUE(w_high > 2.9832f && w_high <= 2.9833f) << w_high;
-  // w + 1 and w - 2 are exact in a double here (w's last bit is 2^-29 or 2^-22), so the cast
+  // w + 1 and w - 2 are exact in a double here (w's last bit is 2^-29 or 2^-22), and the rule
   // rounds them once, to nearest.
-  EXPECT_EQ(fractional_part(w_low), static_cast<float>(static_cast<double>(w_low) + 1));
-  EXPECT_EQ(fractional_part(w_high), static_cast<float>(static_cast<double>(w_high) - 2));
+  EXPECT_EQ(fractional_part(w_low), nearest_single(static_cast<double>(w_low) + 1));
+  EXPECT_EQ(fractional_part(w_high), nearest_single(static_cast<double>(w_high) - 2));
 }
 
 // The three components together repeat with the least common multiple of their periods once

@@ -117,6 +117,13 @@ std::vector<std::string> command_line(const std::string& program,
   return line;
 }
 
+std::vector<std::string> emulator_launcher(const std::vector<std::string>& options) {
+  if (*ALEATAB_EMULATOR == '\0') return {};
+  std::vector<std::string> line = {ALEATAB_EMULATOR};
+  line.insert(line.end(), options.begin(), options.end());
+  return line;
+}
+
 run_result run_program(const std::string& program, const run_options& options) {
   std::vector<std::string> argv_strings = options.launcher;
   if (argv_strings.empty()) {

@@ -61,3 +61,7 @@ run_result run_program(const std::string& program, const run_options& options = 
 // emulator (run_program starts every program so, unless it is given a launcher).
 std::vector<std::string> command_line(const std::string& program,
                                       const std::vector<std::string>& args = {});
+
+// A launcher (run_options::launcher) that starts a program under this build's emulator with
+// `options` of the emulator's own; empty in a build that runs its programs natively.
+std::vector<std::string> emulator_launcher(const std::vector<std::string>& options);
