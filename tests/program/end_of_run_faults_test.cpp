@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "emulator_defects.h"
 #include "program_paths.h"
 #include "run_expectations.h"
 #include "subprocess.h"
@@ -16,7 +17,8 @@ TEST(EndOfRunFaults, ThreeFaultsBeforeTheReportStillEndWithIt) {
   const std::string access = "EXCEPTION_ACCESS_VIOLATION";
   const std::string overflow = "stack overflow (or erroneous memory access)";
   // The same signal three times, then stack overflows, which need the fault stack each time, and
-  // the compiler's trap among them.
+  // the compiler's trap among them (or, where the emulator cannot run it, what stands in for it).
+  const char* trap = trap_case();
   const struct {
     const char* driver;
     const char* first_entry;
@@ -25,8 +27,8 @@ TEST(EndOfRunFaults, ThreeFaultsBeforeTheReportStillEndWithIt) {
   } cases[] = {
       {"null", "null", "null", access},
       {"stack", "page_above_readable", "stack", overflow},
-      {"trap", "stack", "trap", overflow},
-      {"page_above_unreadable", "trap", "stack", "unhandled signal"},
+      {trap, "stack", trap, overflow},
+      {"page_above_unreadable", trap, "stack", "unhandled signal"},
   };
   for (const auto& c : cases) {
     run_options options;
