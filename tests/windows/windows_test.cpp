@@ -145,7 +145,8 @@ TEST_F(WindowsProgram, EnvironmentAsTheCRunTimeGivesIt) {
       {{"vork_memory_limit=0"}, refused},
       {{"Vork_Memory_Limit=64"}, table},
       {{"vORK_MEMORY_LIMIt="}, refused},
-      {{"VORK_MEMORY_LIMIT=\xEF\xBC\x95"}, table},
+      // A fullwidth 5 in UTF-8, which Wine decodes by the locale's character set.
+      {{"VORK_MEMORY_LIMIT=\xEF\xBC\x95", "LC_ALL=C.UTF-8"}, table},
   };
   for (const auto& c : cases) {
     run_options options;
