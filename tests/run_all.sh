@@ -4,8 +4,8 @@
 #                  Wine, cross-built from that build), its package alone (package-amd64), the
 #                  long checks, the sanitized build and a short fuzzing run;
 #   every other Linux processor of cmake/processors.tsv: the suite of its cross build (i386's
-#                  run here, the others' under qemu-user), then its package alone
-#                  (package-<architecture>: the program without the tests, cpack).
+#                  run here, the others' under qemu-user), and where it runs here its package
+#                  alone (package-<architecture>: the program without the tests, cpack).
 # What a missing tool cannot run is skipped and said so, never counted as passed; in CI
 # (CI=true), where `setup.sh tests` has installed every tool, a tool that is missing or cannot be
 # used fails the run instead.
@@ -38,7 +38,11 @@ expect_musl() {  # PRESET DEBIAN_ARCHITECTURE
 }
 
 # The package of an architecture alone (package-<architecture>: the program without its tests,
-# then cpack) is the package that its test build made and tested: the same bytes.
+# then cpack) is the package that its test build made and tested: the same bytes. Checked on the
+# rows that run here without an emulator: every package preset is written from one template
+# (cmake/write_presets.cmake), and every row's package is built twice and compared by the long
+# checks' reproducible_build, so on a machine of two processors the other rows would add a build
+# each and check nothing more.
 same_package() {  # DEBIAN_ARCHITECTURE TEST_PRESET
   cmake --workflow --preset "package-$1"
   cmp "build/package-$1/packages/aleatab-k09_1.0_$1.deb" \
@@ -82,6 +86,6 @@ for arch in "${rows[@]:1}"; do
   else
     cmake --workflow --preset "linux-$arch"
     if [ "$libc" = musl ]; then expect_musl "linux-$arch" "$arch"; fi
-    same_package "$arch" "linux-$arch"
+    if [ -z "$emulator" ]; then same_package "$arch" "linux-$arch"; fi
   fi
 done
