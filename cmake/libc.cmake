@@ -139,10 +139,10 @@ add_library(aleatab_libc_musl INTERFACE)
 target_compile_options(aleatab_libc_musl INTERFACE
   -nostdinc ${cxx_include} "SHELL:-isystem ${musl_include}" "SHELL:-isystem ${gcc_include}"
   "-D__GLIBC_PREREQ(major,minor)=0"
-  # Without exceptions, and without the guards of function-local statics, which are libsupc++'s
-  # and throw when an initialization recurses: every program here has one thread. Nor unwind
-  # tables: with no unwinder in the program nothing reads them.
-  -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+  # The product's language options (the root CMakeLists.txt) for everything on musl, whose link
+  # has neither the exception support nor libsupc++'s guards; nor unwind tables: with no unwinder
+  # in the program nothing reads them.
+  ${ALEATAB_LANGUAGE_OPTIONS} -fno-asynchronous-unwind-tables
   # Static and not position-independent (musl's crt1.o, no dynamic linker): position-independent
   # code would only move tables of addresses into the writable segment, and on i686 reach every
   # constant through a register it sets up first.
